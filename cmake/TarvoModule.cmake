@@ -1,0 +1,46 @@
+# tarvo_module(NAME DIR DEPS...): a static library from every .cpp below DIR (non-recursive),
+# public include root at the repository top.
+function(tarvo_module name dir)
+  file(GLOB sources CONFIGURE_DEPENDS ${dir}/*.cpp)
+  if(sources)
+    add_library(${name} STATIC ${sources})
+  else()
+    add_library(${name} INTERFACE)
+  endif()
+  get_target_property(kind ${name} TYPE)
+  if(kind STREQUAL "INTERFACE_LIBRARY")
+    target_include_directories(${name} INTERFACE ${PROJECT_SOURCE_DIR})
+    target_link_libraries(${name} INTERFACE ${ARGN})
+  else()
+    target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+    target_link_libraries(${name} PUBLIC ${ARGN})
+  endif()
+  if(name MATCHES "^tarvo_platform_" AND NOT name STREQUAL "tarvo_platform_sdl")
+    set_property(GLOBAL APPEND PROPERTY TARVO_PLATFORM_MODULES ${name})
+  endif()
+endfunction()
+
+# tarvo_test(NAME DIR DEPS...): one GoogleTest executable from every .cpp in DIR, registered with CTest.
+function(tarvo_test name dir)
+  file(GLOB sources CONFIGURE_DEPENDS ${dir}/*.cpp)
+  if(NOT sources)
+    return()
+  endif()
+  add_executable(${name} ${sources})
+  target_link_libraries(${name} PRIVATE ${ARGN} GTest::gtest GTest::gtest_main)
+  target_compile_definitions(${name} PRIVATE
+    TARVO_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+    TARVO_SHARED_DIR="${PROJECT_SOURCE_DIR}/../shared")
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ENVIRONMENT "TARVO_CONTENT=${PROJECT_SOURCE_DIR}/content")
+endfunction()
+
+# Adds every direct subfolder of the current source folder that has a CMakeLists.txt.
+function(tarvo_add_subfolders)
+  file(GLOB children LIST_DIRECTORIES true ${CMAKE_CURRENT_SOURCE_DIR}/*)
+  list(SORT children)
+  foreach(child ${children})
+    if(IS_DIRECTORY ${child} AND EXISTS ${child}/CMakeLists.txt)
+      add_subdirectory(${child})
+    endif()
+  endforeach()
+endfunction()

@@ -1,0 +1,74 @@
+#include "platform/core/Log.h"
+
+#include <cstdio>
+#include <utility>
+
+namespace eng {
+
+namespace {
+struct SinkEntry {
+    int id;
+    Log::Sink sink;
+};
+std::vector<SinkEntry>& Sinks() {
+    static std::vector<SinkEntry> sinks;
+    return sinks;
+}
+bool& Echo() {
+    static bool echo = true;
+    return echo;
+}
+int& NextId() {
+    static int next = 1;
+    return next;
+}
+}  // namespace
+
+void Log::Info(std::string_view tag, std::string_view text) { Write(LogLevel::Info, tag, text); }
+void Log::Warning(std::string_view tag, std::string_view text) { Write(LogLevel::Warning, tag, text); }
+
+void Log::Write(LogLevel level, std::string_view tag, std::string_view text) {
+    if (Echo()) {
+        std::fprintf(stderr, "[%s] %.*s: %.*s\n", level == LogLevel::Warning ? "warning" : "info",
+                     static_cast<int>(tag.size()), tag.data(), static_cast<int>(text.size()), text.data());
+    }
+    if (Sinks().empty()) return;
+    LogMessage message{level, std::string(tag), std::string(text)};
+    // A sink may add or remove sinks; walk a copy.
+    auto sinks = Sinks();
+    for (auto& entry : sinks) entry.sink(message);
+}
+
+int Log::AddSink(Sink sink) {
+    int id = NextId()++;
+    Sinks().push_back({id, std::move(sink)});
+    return id;
+}
+
+void Log::RemoveSink(int id) {
+    auto& sinks = Sinks();
+    std::erase_if(sinks, [id](const SinkEntry& e) { return e.id == id; });
+}
+
+void Log::SetEchoToStderr(bool on) { Echo() = on; }
+
+LogCapture::LogCapture() {
+    sinkId = Log::AddSink([this](const LogMessage& m) { messages.push_back(m); });
+}
+
+LogCapture::~LogCapture() { Log::RemoveSink(sinkId); }
+
+std::vector<std::string> LogCapture::Warnings() const {
+    std::vector<std::string> out;
+    for (auto& m : messages)
+        if (m.level == LogLevel::Warning) out.push_back(m.text);
+    return out;
+}
+
+bool LogCapture::HasWarningContaining(std::string_view part) const {
+    for (auto& m : messages)
+        if (m.level == LogLevel::Warning && m.text.find(part) != std::string::npos) return true;
+    return false;
+}
+
+}  // namespace eng

@@ -1,0 +1,54 @@
+#pragma once
+// The engine's log: information and warnings, each with a subsystem tag ("save", "content", ...).
+// Messages go to standard error and to every added sink (the event stream, test captures).
+// Main thread only.
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace eng {
+
+enum class LogLevel { Info, Warning };
+
+struct LogMessage {
+    LogLevel level;
+    std::string tag;
+    std::string text;
+};
+
+class Log {
+public:
+    using Sink = std::function<void(const LogMessage&)>;
+
+    static void Info(std::string_view tag, std::string_view text);
+    static void Warning(std::string_view tag, std::string_view text);
+    static void Write(LogLevel level, std::string_view tag, std::string_view text);
+
+    // Returns an id for RemoveSink.
+    static int AddSink(Sink sink);
+    static void RemoveSink(int id);
+    // Standard error output on or off (tests keep it quiet; warnings still reach the sinks).
+    static void SetEchoToStderr(bool on);
+};
+
+// Records every message while it lives; for tests and for --check-content.
+class LogCapture {
+public:
+    LogCapture();
+    ~LogCapture();
+    LogCapture(const LogCapture&) = delete;
+    LogCapture& operator=(const LogCapture&) = delete;
+
+    const std::vector<LogMessage>& Messages() const { return messages; }
+    std::vector<std::string> Warnings() const;
+    bool HasWarningContaining(std::string_view part) const;
+    void Clear() { messages.clear(); }
+
+private:
+    int sinkId;
+    std::vector<LogMessage> messages;
+};
+
+}  // namespace eng
