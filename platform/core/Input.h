@@ -1,0 +1,42 @@
+#pragma once
+// The primary pointer (mouse or first touch), a few keys and the screen's size and density, as the
+// game reads them in a frame. The headless script or the window backend feeds it between frames.
+// Positions are in pixels with the origin at the bottom left of the screen. Main thread only.
+
+#include "platform/core/Math.h"
+
+namespace eng {
+
+enum class Key { R, T, E, M, F11, Count };
+
+class Input {
+public:
+    // True in exactly the frame in which a touch began.
+    static bool PointerDown();
+    // True from the frame of the touch-down until the frame of the lift.
+    static bool PointerHeld();
+    // True in the frame in which the finger lifted.
+    static bool PointerUp();
+    static Vec3 PointerPosition();
+    static float Dpi();
+    static bool KeyDown(Key key);
+
+    // Feeding. BeginFrame clears this frame's edges; it is called once per frame before feeding.
+    static void BeginFrame();
+    static void FeedPointerDown(float x, float y);
+    static void FeedPointerMove(float x, float y);
+    static void FeedPointerUp();
+    static void FeedKey(Key key);
+    static void SetDpi(float dpi);
+    static void Reset();
+};
+
+// The drawable size in pixels: 1080 x 1920 headless, the window's size otherwise.
+class Screen {
+public:
+    static int Width();
+    static int Height();
+    static void SetSize(int width, int height);
+};
+
+}  // namespace eng
