@@ -1,0 +1,43 @@
+#pragma once
+// Replacing a file so that an interruption at any moment leaves either the old content or the new
+// content whole: write a temporary file beside the target, fsync it, rename it over the target,
+// fsync the folder. POSIX file calls; main thread.
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <span>
+#include <string>
+
+namespace Brantik {
+
+struct AtomicWriteResult {
+    bool ok = false;
+    // What failed, naming the file; empty when ok.
+    std::string error;
+};
+
+class AtomicFile {
+public:
+    // The points at which a write can be cut short, in the order they are passed.
+    enum class Step {
+        TempCreated,    // the temporary file exists, empty
+        PartlyWritten,  // half of the bytes are in the temporary file
+        Written,        // all bytes written, not yet flushed
+        Synced,         // the temporary file is flushed to the disk
+        Renamed,        // the target is the new file; the folder entry is not yet flushed
+    };
+    // Test seam: called after each step. Returning false stops the write right there as a crash
+    // would, leaving every file as it is (the temporary file included); Write then fails.
+    using StepHook = std::function<bool(Step)>;
+
+    static AtomicWriteResult Write(const std::filesystem::path& target, std::span<const std::uint8_t> bytes,
+                                   const StepHook& hook = {});
+
+    // The temporary file beside `target`: its name + ".tmp". A stale one from an interrupted write is
+    // replaced by the next write.
+    static std::filesystem::path TempPathFor(const std::filesystem::path& target);
+    static const char* StepName(Step step);
+};
+
+}  // namespace Brantik
