@@ -1,0 +1,127 @@
+#include "framework/SaveManager.h"
+
+#include <cerrno>
+#include <cstring>
+#include <exception>
+#include <fstream>
+#include <system_error>
+#include <vector>
+
+#include "framework/AtomicFile.h"
+#include "framework/SaveFormat.h"
+#include "platform/core/EventStream.h"
+#include "platform/core/Log.h"
+#include "platform/core/Storage.h"
+
+namespace Brantik {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kTag = "save";
+// A save is a few hundred bytes; anything far larger is not one and is not read whole.
+constexpr std::size_t kMaxSaveBytes = 64 * 1024;
+
+struct FileRead {
+    std::vector<std::uint8_t> bytes;
+    std::string error;
+};
+
+FileRead ReadSaveFile(const fs::path& path) {
+    std::error_code ec;
+    if (!fs::is_regular_file(path, ec)) return {{}, "it is not a regular file"};
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return {{}, std::string("it cannot be opened: ") + std::strerror(errno)};
+    std::vector<std::uint8_t> bytes(kMaxSaveBytes + 1);
+    in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    if (in.bad()) return {{}, "it cannot be read"};
+    bytes.resize(static_cast<std::size_t>(in.gcount()));
+    if (bytes.size() > kMaxSaveBytes)
+        return {{},
+                "it is larger than " + std::to_string(kMaxSaveBytes) + " bytes, far more than a save holds"};
+    return {std::move(bytes), ""};
+}
+
+bool WriteRecord(const GameData& data) {
+    const fs::path path = SaveManager::SavePath();
+    const AtomicWriteResult result = AtomicFile::Write(path, EncodeGameData(data));
+    if (!result.ok) {
+        eng::Log::Warning(kTag, "Cannot write the save file " + path.string() + ": " + result.error);
+        return false;
+    }
+    if (eng::EventStream::Enabled()) eng::EventStream::Emit("save", {{"path", path.string()}});
+    return true;
+}
+
+// Keeps the damaged file for a look later and goes on with a fresh record.
+GameData SetAsideAndStartFresh(const fs::path& path, const std::string& problem) {
+    fs::path bad = path;
+    bad += ".bad";
+    std::error_code ec;
+    fs::rename(path, bad, ec);
+    if (ec) {
+        // rename replaces an older file but not an older folder of that name.
+        std::error_code ignored;
+        fs::remove_all(bad, ignored);
+        ec.clear();
+        fs::rename(path, bad, ec);
+    }
+    GameData fresh;
+    if (ec) {
+        // Never overwrite a damaged file that could not be kept.
+        eng::Log::Warning(kTag, "The save file " + path.string() + " cannot be read (" + problem +
+                                    ") nor moved aside to " + bad.string() + " (" + ec.message() +
+                                    "); starting from a fresh save without writing it");
+        return fresh;
+    }
+    eng::Log::Warning(kTag, "The save file " + path.string() + " cannot be read (" + problem +
+                                "); kept it as " + bad.string() + " and starting from a fresh save");
+    WriteRecord(fresh);
+    return fresh;
+}
+
+}  // namespace
+
+fs::path SaveManager::SavePath() {
+    return eng::Storage::DataFolder() / fileName;
+}
+
+bool SaveManager::SaveGame() {
+    try {
+        return WriteRecord(currentSave);
+    } catch (const std::exception& e) {
+        eng::Log::Warning(kTag, std::string("Cannot write the save file: ") + e.what());
+        return false;
+    }
+}
+
+std::optional<GameData> SaveManager::LoadGame() {
+    try {
+        const fs::path path = SavePath();
+        std::error_code ec;
+        if (fs::symlink_status(path, ec).type() == fs::file_type::not_found) {
+            eng::Log::Warning(kTag, "Creating save file in " + path.string());
+            // Nothing to read back: play on with the record in memory.
+            if (!SaveGame()) return currentSave;
+        }
+        FileRead read = ReadSaveFile(path);
+        std::string problem = std::move(read.error);
+        if (problem.empty()) {
+            SaveDecodeResult decoded = DecodeGameData(read.bytes);
+            if (decoded.data) return decoded.data;
+            problem = std::move(decoded.error);
+        }
+        return SetAsideAndStartFresh(path, problem);
+    } catch (const std::exception& e) {
+        eng::Log::Warning(
+            kTag, std::string("Cannot load the save file: ") + e.what() + "; starting from a fresh save");
+        return GameData{};
+    }
+}
+
+void SaveManager::ResetSave() {
+    currentSave = GameData{};
+}
+
+}  // namespace Brantik

@@ -1,0 +1,200 @@
+#include "framework/SaveManager.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "framework/AtomicFile.h"
+#include "framework/SaveFormat.h"
+#include "platform/core/EventStream.h"
+#include "platform/core/Log.h"
+#include "platform/core/Storage.h"
+
+namespace Brantik {
+namespace {
+
+namespace fs = std::filesystem;
+using Bytes = std::vector<std::uint8_t>;
+
+Bytes FileBytes(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(in), {});
+}
+void PutBytes(const fs::path& path, const Bytes& bytes) {
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+}
+Bytes Reference(const std::string& name) {
+    return FileBytes(fs::path(TARVO_SHARED_DIR) / "testdata" / "save" / name);
+}
+GameData Progress() {
+    return {7, 3, 1350, 0.75f, 2, true};
+}
+
+class SaveManagerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "tarvo-save-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        folder = pattern;
+        eng::Storage::SetDataFolder(folder);
+        eng::Log::SetEchoToStderr(false);
+        eng::EventStream::SetWriter([this](const nlohmann::json& e) {
+            if (e["event"] == "save") savedPaths.push_back(e["path"]);
+        });
+        previousSave = SaveManager::currentSave;
+        SaveManager::currentSave = GameData{};
+    }
+    void TearDown() override {
+        SaveManager::currentSave = previousSave;
+        eng::EventStream::SetWriter({});
+        eng::Log::SetEchoToStderr(true);
+        fs::remove_all(folder);
+    }
+
+    fs::path SaveFile() const { return folder / "GameSave.s"; }
+    fs::path BadFile() const { return folder / "GameSave.s.bad"; }
+
+    fs::path folder;
+    GameData previousSave;
+    std::vector<std::string> savedPaths;
+    eng::LogCapture log;
+};
+
+TEST_F(SaveManagerTest, FirstStartWritesTheFreshFile) {
+    EXPECT_EQ(SaveManager::SavePath(), SaveFile());
+    std::optional<GameData> loaded = SaveManager::LoadGame();
+    ASSERT_TRUE(loaded);
+    EXPECT_EQ(*loaded, GameData{});
+    EXPECT_EQ(log.Warnings(), std::vector<std::string>{"Creating save file in " + SaveFile().string()});
+    EXPECT_EQ(FileBytes(SaveFile()), Reference("fresh.GameSave.s"));
+    EXPECT_EQ(savedPaths, std::vector<std::string>{SaveFile().string()});
+}
+
+TEST_F(SaveManagerTest, SavingTwiceGivesIdenticalFiles) {
+    SaveManager::currentSave = Progress();
+    ASSERT_TRUE(SaveManager::SaveGame());
+    const Bytes first = FileBytes(SaveFile());
+    ASSERT_TRUE(SaveManager::SaveGame());
+    EXPECT_EQ(FileBytes(SaveFile()), first);
+    EXPECT_EQ(first, Reference("progress.GameSave.s"));
+    EXPECT_EQ(savedPaths.size(), 2u);
+    EXPECT_TRUE(log.Warnings().empty());
+}
+
+TEST_F(SaveManagerTest, LoadsExistingSavesWhateverTheLibraryName) {
+    struct Case {
+        const char* what;
+        Bytes bytes;
+    };
+    const Case cases[] = {
+        {"the progress reference", Reference("progress.GameSave.s")},
+        {"another library",
+         EncodeGameData(Progress(), "Tarvo.Old, Version=2.0.0.0, Culture=neutral, PublicKeyToken=null")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PutBytes(SaveFile(), c.bytes);
+        std::optional<GameData> loaded = SaveManager::LoadGame();
+        ASSERT_TRUE(loaded);
+        EXPECT_EQ(*loaded, Progress());
+        EXPECT_EQ(SaveManager::currentSave, GameData{}) << "the caller assigns currentSave";
+        EXPECT_EQ(FileBytes(SaveFile()), c.bytes) << "loading does not rewrite";
+        EXPECT_FALSE(fs::exists(BadFile()));
+    }
+    EXPECT_TRUE(log.Warnings().empty());
+    EXPECT_TRUE(savedPaths.empty());
+}
+
+TEST_F(SaveManagerTest, ADamagedFileIsKeptAsideAndReplacedByAFreshSave) {
+    Bytes truncated = Reference("progress.GameSave.s");
+    truncated.resize(100);
+    struct Case {
+        const char* what;
+        std::function<void(const fs::path&)> make;
+        const char* problem;
+    };
+    const Case cases[] = {
+        {"truncated", [&](const fs::path& p) { PutBytes(p, truncated); }, "byte "},
+        {"empty", [](const fs::path& p) { PutBytes(p, {}); }, "byte 0: the file ends"},
+        {"foreign",
+         [](const fs::path& p) {
+             PutBytes(p, {'{', '}', '\n'});
+         },
+         "expected the serialisation header"},
+        {"far too large", [](const fs::path& p) { PutBytes(p, Bytes(100000, 0)); }, "larger than"},
+        {"a folder", [](const fs::path& p) { fs::create_directory(p); }, "not a regular file"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(SaveFile());
+        // An older damaged file gives way to the newest one.
+        PutBytes(BadFile(), {'o', 'l', 'd'});
+        c.make(SaveFile());
+        const bool isFile = fs::is_regular_file(SaveFile());
+        const Bytes original = isFile ? FileBytes(SaveFile()) : Bytes{};
+        SaveManager::currentSave = Progress();
+        log.Clear();
+        savedPaths.clear();
+
+        std::optional<GameData> loaded = SaveManager::LoadGame();
+        ASSERT_TRUE(loaded);
+        EXPECT_EQ(*loaded, GameData{});
+        EXPECT_EQ(SaveManager::currentSave, Progress());
+
+        ASSERT_EQ(log.Warnings().size(), 1u);
+        const std::string warning = log.Warnings()[0];
+        EXPECT_NE(warning.find(SaveFile().string()), std::string::npos) << warning;
+        EXPECT_NE(warning.find(c.problem), std::string::npos) << warning;
+        EXPECT_NE(warning.find(BadFile().string()), std::string::npos) << warning;
+
+        if (isFile)
+            EXPECT_EQ(FileBytes(BadFile()), original);
+        else
+            EXPECT_TRUE(fs::is_directory(BadFile()));
+        EXPECT_EQ(FileBytes(SaveFile()), Reference("fresh.GameSave.s"));
+        EXPECT_EQ(savedPaths, std::vector<std::string>{SaveFile().string()});
+    }
+}
+
+TEST_F(SaveManagerTest, AFailedWriteIsAWarningAndNoSaveEvent) {
+    // A folder in the file's place cannot be replaced by a file.
+    fs::create_directory(SaveFile());
+    SaveManager::currentSave = Progress();
+    EXPECT_FALSE(SaveManager::SaveGame());
+    ASSERT_EQ(log.Warnings().size(), 1u);
+    EXPECT_NE(log.Warnings()[0].find("Cannot write the save file " + SaveFile().string()), std::string::npos);
+    EXPECT_NE(log.Warnings()[0].find(std::strerror(EISDIR)), std::string::npos) << log.Warnings()[0];
+    EXPECT_TRUE(savedPaths.empty());
+    EXPECT_TRUE(fs::is_directory(SaveFile()));
+    EXPECT_FALSE(fs::exists(AtomicFile::TempPathFor(SaveFile())));
+}
+
+TEST_F(SaveManagerTest, AnUnwritableFolderStillStartsTheGame) {
+    // The data folder lies under a plain file, so it can never be created.
+    PutBytes(folder / "plain", {'x'});
+    eng::Storage::SetDataFolder(folder / "plain" / "data");
+    SaveManager::currentSave = Progress();
+    std::optional<GameData> loaded = SaveManager::LoadGame();
+    ASSERT_TRUE(loaded);
+    EXPECT_EQ(*loaded, Progress());
+    EXPECT_TRUE(log.HasWarningContaining("Creating save file in "));
+    EXPECT_TRUE(log.HasWarningContaining("Cannot write the save file "));
+    EXPECT_TRUE(savedPaths.empty());
+}
+
+TEST_F(SaveManagerTest, ResetSaveRestoresTheInitialRecordWithoutWriting) {
+    SaveManager::currentSave = Progress();
+    SaveManager::ResetSave();
+    EXPECT_EQ(SaveManager::currentSave, GameData{});
+    EXPECT_FALSE(fs::exists(SaveFile()));
+}
+
+}  // namespace
+}  // namespace Brantik
