@@ -31,6 +31,8 @@ public:
     // would, leaving every file as it is (the temporary file included); Write then fails.
     using StepHook = std::function<bool(Step)>;
 
+    // Replaces `target` with `bytes`. A failure before the rename leaves the old file untouched; a
+    // failure to flush the folder afterwards leaves the new file in place but maybe not yet durable.
     static AtomicWriteResult Write(const std::filesystem::path& target, std::span<const std::uint8_t> bytes,
                                    const StepHook& hook = {});
 
