@@ -463,7 +463,7 @@ void TweenSystem::Update(float scaledDelta, float realDelta) {
     for (std::size_t i = 0; i < count; ++i) {
         std::uint32_t index = active[i];
         const Slot& s = slots[index];
-        if (s.live && !s.paused) Advance(index, s.realTime ? realDelta : scaledDelta);
+        if (s.live && !s.paused) Advance(index, std::max(0.0f, s.realTime ? realDelta : scaledDelta));
     }
     updating = false;
     if (dirty && userCalls == 0) Compact();
