@@ -1,0 +1,63 @@
+#include "platform/audio/AudioClipLibrary.h"
+
+#include <algorithm>
+#include <fstream>
+#include <nlohmann/json.hpp>
+
+#include "platform/audio/SynthRecipe.h"
+#include "platform/core/Log.h"
+
+namespace eng {
+
+int AudioClipLibrary::LoadFolder(const std::filesystem::path& folder) {
+    std::error_code error;
+    if (!std::filesystem::is_directory(folder, error)) {
+        Log::Warning("audio", folder.string() + ": no such folder of sounds");
+        return 0;
+    }
+    std::vector<std::filesystem::path> files;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, error))
+        if (entry.is_regular_file() && entry.path().extension() == ".json") files.push_back(entry.path());
+    std::sort(files.begin(), files.end());
+    int made = 0;
+    for (const auto& file : files)
+        if (LoadFile(file)) ++made;
+    return made;
+}
+
+const AudioClip* AudioClipLibrary::LoadFile(const std::filesystem::path& file) {
+    std::string name = file.stem().string();
+    if (auto it = clips.find(name); it != clips.end()) return it->second.get();
+
+    std::ifstream in(file);
+    if (!in) {
+        Log::Warning("audio", file.string() + ": cannot open the sound recipe");
+        return nullptr;
+    }
+    nlohmann::json json;
+    try {
+        json = nlohmann::json::parse(in);
+    } catch (const nlohmann::json::parse_error& e) {
+        Log::Warning("audio", file.string() + ": cannot parse the sound recipe: " + e.what());
+        return nullptr;
+    }
+    SynthRecipe recipe = ReadSynthRecipe(json, file.string());
+    auto clip = std::make_unique<AudioClip>(Synthesize(recipe, name));
+    const AudioClip* made = clip.get();
+    clips.emplace(std::move(name), std::move(clip));
+    return made;
+}
+
+const AudioClip* AudioClipLibrary::Get(std::string_view name) const {
+    if (auto it = clips.find(name); it != clips.end()) return it->second.get();
+    Log::Warning("audio", "no sound named \"" + std::string(name) + "\"");
+    return nullptr;
+}
+
+std::vector<std::string> AudioClipLibrary::Names() const {
+    std::vector<std::string> names;
+    for (const auto& [name, clip] : clips) names.push_back(name);
+    return names;
+}
+
+}  // namespace eng

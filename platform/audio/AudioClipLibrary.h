@@ -1,0 +1,35 @@
+#pragma once
+// Every sound of the game, synthesised once at load from the recipes of a folder and kept until the
+// library goes. Clips never move, so sources and the audio thread may hold plain pointers to them.
+// Loading is main thread only; lookups are read-only and safe from any thread once loading is done.
+
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/audio/AudioClip.h"
+
+namespace eng {
+
+class AudioClipLibrary {
+public:
+    // Loads every *.json of `folder` (sorted by name), each a recipe named after its file. Returns the
+    // number of clips made. A missing folder is a warning.
+    int LoadFolder(const std::filesystem::path& folder);
+    // Loads one recipe file, or returns the clip already made under its name. A file that cannot be
+    // read or parsed is a warning with the file and what the parser expected; it gives no clip.
+    const AudioClip* LoadFile(const std::filesystem::path& file);
+
+    // The clip named `name`, or null (with a warning naming it) when there is none.
+    const AudioClip* Get(std::string_view name) const;
+    bool Contains(std::string_view name) const { return clips.find(name) != clips.end(); }
+    std::vector<std::string> Names() const;
+
+private:
+    std::map<std::string, std::unique_ptr<AudioClip>, std::less<>> clips;
+};
+
+}  // namespace eng

@@ -1,0 +1,256 @@
+#include "platform/audio/AudioMixer.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cmath>
+#include <cstdlib>
+#include <new>
+#include <thread>
+#include <vector>
+
+#include "platform/core/Log.h"
+
+namespace {
+std::atomic<bool> countAllocations{false};
+std::atomic<int> allocations{0};
+}  // namespace
+
+void* operator new(std::size_t size) {
+    if (countAllocations) ++allocations;
+    if (void* p = std::malloc(size ? size : 1)) return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
+
+namespace eng {
+namespace {
+
+AudioClip Constant(float value, int samples) {
+    return AudioClip("dc", std::vector<float>(size_t(samples), value));
+}
+
+// A mixer with a buffer to mix into; Frame(i) is the left/right pair of frame i.
+struct MixerFixture : ::testing::Test {
+    AudioMixer mixer;
+    std::vector<float> buffer;
+
+    void Mix(int frames) {
+        buffer.assign(size_t(2 * frames), -9.0f);  // Mix must overwrite, not add to, the buffer
+        mixer.Mix(buffer.data(), frames);
+    }
+    float Left(int frame) const { return buffer[size_t(2 * frame)]; }
+    float Right(int frame) const { return buffer[size_t(2 * frame + 1)]; }
+};
+
+TEST(AudioSourceValues, VolumeAndPitchStayInRange) {
+    struct Case {
+        float set;
+        float volume;
+    };
+    AudioSource source;
+    for (Case c : {Case{5, 1}, Case{-1, 0}, Case{0.25f, 0.25f}, Case{NAN, 0}, Case{1, 1}}) {
+        source.SetVolume(c.set);
+        EXPECT_EQ(source.Volume(), c.volume) << "set " << c.set;
+    }
+    source.SetPitch(0);
+    EXPECT_EQ(source.Pitch(), AudioSource::kMinPitch);
+    source.SetPitch(100);
+    EXPECT_EQ(source.Pitch(), AudioSource::kMaxPitch);
+}
+
+TEST_F(MixerFixture, EmptyMixIsSilence) {
+    Mix(64);
+    for (float s : buffer) EXPECT_EQ(s, 0.0f);
+}
+
+TEST_F(MixerFixture, TwoSourcesSumWithTheirVolumesOnBothChannels) {
+    AudioClip a = Constant(0.2f, 1000), b = Constant(0.3f, 1000);
+    AudioSource sa, sb;
+    sa.SetClip(&a);
+    sb.SetClip(&b);
+    sb.SetVolume(0.5f);
+    mixer.Add(&sa);
+    mixer.Add(&sb);
+    sa.Play();
+    sb.Play();
+    Mix(100);
+    EXPECT_NEAR(Left(50), 0.2f + 0.15f, 1e-6f);
+    EXPECT_NEAR(Right(50), 0.2f + 0.15f, 1e-6f);
+    sb.Stop();
+    Mix(100);
+    EXPECT_NEAR(Left(50), 0.2f, 1e-6f);
+}
+
+TEST_F(MixerFixture, OnceStopsAtItsEndAndLoopGoesOn) {
+    AudioClip clip = Constant(0.5f, 100);
+    for (bool loop : {false, true}) {
+        AudioSource source;
+        source.SetClip(&clip);
+        source.SetLoop(loop);
+        mixer.Add(&source);
+        source.Play();
+        Mix(150);
+        EXPECT_NEAR(Left(99), 0.5f, 1e-6f);
+        EXPECT_NEAR(Left(120), loop ? 0.5f : 0.0f, 1e-6f) << "loop " << loop;
+        EXPECT_EQ(source.IsPlaying(), loop);
+        EXPECT_NEAR(source.Time(), loop ? 50.0f / kAudioSampleRate : 100.0f / kAudioSampleRate, 1e-6f);
+        mixer.Remove(&source);
+    }
+}
+
+TEST_F(MixerFixture, PlayRestartsFromTheStartAndAfterTheEnd) {
+    std::vector<float> ramp(100);
+    for (int i = 0; i < 100; ++i) ramp[size_t(i)] = float(i) / 200.0f;
+    AudioClip clip("ramp", ramp);
+    AudioSource source;
+    source.SetClip(&clip);
+    mixer.Add(&source);
+    source.Play();
+    Mix(60);
+    source.Play();  // while playing: from the start again
+    Mix(10);
+    EXPECT_NEAR(Left(5), ramp[5], 1e-6f);
+    Mix(200);
+    EXPECT_FALSE(source.IsPlaying());
+    source.Play();  // after the end
+    EXPECT_TRUE(source.IsPlaying());
+    EXPECT_EQ(source.Time(), 0);
+    Mix(10);
+    EXPECT_NEAR(Left(3), ramp[3], 1e-6f);
+}
+
+TEST_F(MixerFixture, PitchChangesTheRate) {
+    AudioClip clip = Constant(0.5f, 100);
+    AudioSource source;
+    source.SetClip(&clip);
+    source.SetPitch(2);
+    mixer.Add(&source);
+    source.Play();
+    Mix(80);
+    EXPECT_NEAR(Left(49), 0.5f, 1e-6f);
+    EXPECT_EQ(Left(51), 0.0f);
+    EXPECT_FALSE(source.IsPlaying());
+}
+
+TEST_F(MixerFixture, MuteAndMasterVolumeScaleEverythingAndPlaybackGoesOn) {
+    AudioClip clip = Constant(0.4f, 300);
+    AudioSource source;
+    source.SetClip(&clip);
+    mixer.Add(&source);
+    source.Play();
+    mixer.SetMasterVolume(0.5f);
+    Mix(100);
+    EXPECT_NEAR(Left(99), 0.2f, 1e-6f);
+    mixer.SetMuted(true);
+    Mix(100);
+    EXPECT_NEAR(Left(99), 0.0f, 1e-6f);
+    EXPECT_TRUE(source.IsPlaying());
+    Mix(150);
+    EXPECT_FALSE(source.IsPlaying()) << "a muted once source still reaches its end";
+    mixer.SetMasterVolume(3);
+    EXPECT_EQ(mixer.MasterVolume(), 1.0f);
+}
+
+TEST_F(MixerFixture, VolumeChangesGlideAcrossOneMix) {
+    AudioClip clip = Constant(1.0f, 10000);
+    AudioSource source;
+    source.SetClip(&clip);
+    source.SetLoop(true);
+    source.SetVolume(0);
+    mixer.Add(&source);
+    source.Play();
+    Mix(100);
+    source.SetVolume(0.5f);
+    Mix(100);
+    EXPECT_LT(Left(0), 0.05f);
+    EXPECT_NEAR(Left(49), 0.25f, 0.01f);
+    EXPECT_NEAR(Left(99), 0.5f, 1e-5f);
+}
+
+TEST_F(MixerFixture, LoudSumsAreSoftlyClippedWithinOne) {
+    struct Case {
+        float sample;  // of each of the four sources
+        float low, high;
+    };
+    // Quiet sums pass unchanged; loud ones bend below 1 instead of wrapping or overshooting.
+    for (Case c :
+         {Case{0.1f, 0.4f, 0.4f}, Case{0.25f, 0.9f, 0.99f}, Case{-0.25f, -0.99f, -0.9f}, Case{2, 0.99f, 1}}) {
+        AudioClip clip = Constant(c.sample, 1000);
+        AudioSource sources[4];
+        for (auto& s : sources) {
+            s.SetClip(&clip);
+            mixer.Add(&s);
+            s.Play();
+        }
+        Mix(100);
+        EXPECT_GE(Left(50), c.low - 1e-6f) << c.sample;
+        EXPECT_LE(Left(50), c.high + 1e-6f) << c.sample;
+        for (auto& s : sources) mixer.Remove(&s);
+    }
+}
+
+TEST_F(MixerFixture, SourcesAreAddedOnceAndAFullMixerRefuses) {
+    AudioMixer small(2);
+    AudioSource a, b, c;
+    EXPECT_TRUE(small.Add(&a));
+    EXPECT_TRUE(small.Add(&a));
+    EXPECT_TRUE(small.Add(&b));
+    LogCapture log;
+    EXPECT_FALSE(small.Add(&c));
+    EXPECT_TRUE(log.HasWarningContaining("full"));
+    small.Remove(&a);
+    EXPECT_TRUE(small.Add(&c));
+    EXPECT_EQ(small.SourceCount(), 2);
+}
+
+TEST_F(MixerFixture, MixAllocatesNothing) {
+    AudioClip clip = Constant(0.1f, 500);
+    AudioSource sources[8];
+    for (auto& s : sources) {
+        s.SetClip(&clip);
+        mixer.Add(&s);
+    }
+    buffer.assign(512, 0.0f);
+    allocations = 0;
+    countAllocations = true;
+    for (int i = 0; i < 100; ++i) {
+        sources[i % 8].Play();
+        sources[(i + 3) % 8].SetVolume(float(i % 10) / 10);
+        mixer.Mix(buffer.data(), 256);
+    }
+    countAllocations = false;
+    EXPECT_EQ(allocations.load(), 0);
+}
+
+// The game thread creates, plays and destroys sources while an audio thread mixes; a source removed
+// and destroyed under a running Mix would be read after its end (and crash or trip a sanitizer).
+TEST(AudioMixerThreads, SourcesComeAndGoWhileMixing) {
+    AudioMixer mixer(16);
+    AudioClip clip = Constant(0.01f, 200);
+    std::atomic<bool> done{false};
+    std::thread audio([&] {
+        std::vector<float> out(2 * 64);
+        while (!done) mixer.Mix(out.data(), 64);
+    });
+    for (int round = 0; round < 2000; ++round) {
+        auto source = std::make_unique<AudioSource>();
+        source->SetClip(&clip);
+        source->SetLoop(round % 2 == 0);
+        mixer.Add(source.get());
+        source->Play();
+        source->SetVolume(0.5f);
+        mixer.Remove(source.get());
+    }
+    done = true;
+    audio.join();
+    EXPECT_EQ(mixer.SourceCount(), 0);
+}
+
+}  // namespace
+}  // namespace eng
