@@ -1,0 +1,482 @@
+#include "platform/core/ContentLibrary.h"
+
+#include <fstream>
+#include <sstream>
+
+#include "platform/core/Log.h"
+#include "platform/core/Object.h"
+#include "platform/core/World.h"
+
+namespace eng {
+
+namespace {
+ContentLibrary* currentLibrary = nullptr;
+
+const std::set<std::string> kObjectKeys = {"name",     "id",       "layer",    "active",   "position",
+                                           "rotation", "scale",    "components", "children", "template",
+                                           "overrides", "comment"};
+const std::set<std::string> kComponentKeys = {"type", "id", "enabled", "comment"};
+}  // namespace
+
+ContentLibrary::ContentLibrary(std::filesystem::path r) : root(std::move(r)) { currentLibrary = this; }
+
+ContentLibrary::~ContentLibrary() {
+    if (currentLibrary == this) currentLibrary = nullptr;
+}
+
+ContentLibrary* ContentLibrary::Current() { return currentLibrary; }
+
+std::unique_ptr<nlohmann::json> ContentLibrary::ReadJson(const std::filesystem::path& relative, std::string& error) const {
+    std::filesystem::path full = root / relative;
+    std::ifstream in(full, std::ios::binary);
+    if (!in) {
+        error = (root.filename() / relative).string() + ": cannot open the file";
+        return nullptr;
+    }
+    std::stringstream text;
+    text << in.rdbuf();
+    try {
+        return std::make_unique<nlohmann::json>(nlohmann::json::parse(text.str(), nullptr, true, true));
+    } catch (const nlohmann::json::parse_error& e) {
+        std::string what = e.what();
+        // Drop the library's "[json.exception.parse_error.101] " prefix.
+        if (auto pos = what.find("] "); pos != std::string::npos) what = what.substr(pos + 2);
+        error = (root.filename() / relative).string() + ": " + what;
+        return nullptr;
+    }
+}
+
+bool ContentLibrary::LoadIndex(std::string& error) {
+    auto scenes = ReadJson("scenes.json", error);
+    if (!scenes) return false;
+    if (!scenes->is_object() || !(*scenes)["scenes"].is_array()) {
+        error = "content/scenes.json: expected an object with a list \"scenes\"";
+        return false;
+    }
+    sceneList.clear();
+    for (auto& s : (*scenes)["scenes"]) {
+        if (!s.is_string()) {
+            error = "content/scenes.json: /scenes: expected scene names, found " + JsonTypeName(s);
+            return false;
+        }
+        sceneList.push_back(s.get<std::string>());
+    }
+    layerNames.assign(32, "");
+    layerNames[0] = "Default";
+    std::string layerError;
+    if (auto layers = ReadJson("layers.json", layerError)) {
+        layersJson = *layers;
+        if (layersJson.contains("layers") && layersJson["layers"].is_array()) {
+            auto& list = layersJson["layers"];
+            for (size_t i = 0; i < list.size() && i < 32; ++i)
+                if (list[i].is_string()) layerNames[i] = list[i].get<std::string>();
+        }
+    } else if (std::filesystem::exists(root / "layers.json")) {
+        error = layerError;
+        return false;
+    }
+    return true;
+}
+
+std::string ContentLibrary::SceneNameAt(int index) const {
+    if (index < 0 || index >= static_cast<int>(sceneList.size())) return {};
+    return sceneList[static_cast<size_t>(index)];
+}
+
+int ContentLibrary::LayerIndex(std::string_view name) const {
+    for (size_t i = 0; i < layerNames.size(); ++i)
+        if (!layerNames[i].empty() && layerNames[i] == name) return static_cast<int>(i);
+    return -1;
+}
+
+const std::string& ContentLibrary::LayerName(int index) const {
+    static const std::string none;
+    if (index < 0 || index >= static_cast<int>(layerNames.size())) return none;
+    return layerNames[static_cast<size_t>(index)];
+}
+
+const nlohmann::json* ContentLibrary::FindTemplate(const std::string& name, std::string& error) {
+    if (auto it = templates.find(name); it != templates.end()) return it->second.get();
+    auto tree = ReadJson(std::filesystem::path("templates") / (name + ".json"), error);
+    if (!tree) return nullptr;
+    if (!tree->is_object() || !tree->contains("root") || !(*tree)["root"].is_object()) {
+        error = "templates/" + name + ".json: expected an object with an object \"root\"";
+        return nullptr;
+    }
+    auto* raw = tree.get();
+    templates[name] = std::move(tree);
+    return raw;
+}
+
+Asset* ContentLibrary::LoadAsset(const std::string& path, std::string& error) {
+    if (auto it = assets.find(path); it != assets.end()) return it->second.get();
+    if (assetsLoading.count(path)) {
+        error = "the asset \"" + path + "\" refers to itself";
+        return nullptr;
+    }
+    std::string file = "assets/" + path + ".json";
+    auto tree = ReadJson(file, error);
+    if (!tree) return nullptr;
+    if (!tree->is_object() || !(*tree)["type"].is_string()) {
+        error = file + ": expected an object with a string \"type\"";
+        return nullptr;
+    }
+    std::string type = (*tree)["type"].get<std::string>();
+    const TypeDesc* desc = TypeRegistry::Find(type);
+    if (!desc || desc->kind != TypeKind::Asset || !desc->createAsset) {
+        error = file + ": /type: unknown asset type \"" + type + "\"";
+        return nullptr;
+    }
+    assetsLoading.insert(path);
+    std::unique_ptr<Asset> asset = desc->createAsset();
+    asset->assetPath = path;
+    LoadContext ctx(*this, file);
+    ApplyFields(*desc, desc->fromAsset(asset.get()), *tree, ctx, {"type", "comment"});
+    ctx.ResolveAll();
+    asset->OnLoaded();
+    assetsLoading.erase(path);
+    Asset* raw = asset.get();
+    assets[path] = std::move(asset);
+    return raw;
+}
+
+void ContentLibrary::ApplyFields(const TypeDesc& desc, void* self, const nlohmann::json& node, LoadContext& ctx,
+                                 const std::set<std::string>& reserved) {
+    std::string base = ctx.path;
+    for (auto& [key, value] : node.items()) {
+        if (reserved.count(key)) continue;
+        ctx.path = base + "/" + key;
+        const FieldDesc* field = desc.FindField(key);
+        if (!field) {
+            ctx.Warn(ctx.path, "unknown setting \"" + key + "\" of " + desc.name);
+            continue;
+        }
+        std::string error;
+        if (!field->read(self, value, ctx, error) && !error.empty()) ctx.Warn(ctx.path, error);
+    }
+    ctx.path = base;
+}
+
+void ContentLibrary::AddComponents(Object& object, const nlohmann::json& list, LoadContext& ctx) {
+    std::string base = ctx.path;
+    if (!list.is_array()) {
+        ctx.Warn(base, "expected a list of components, found " + JsonTypeName(list));
+        return;
+    }
+    for (size_t i = 0; i < list.size(); ++i) {
+        ctx.path = base + "/" + std::to_string(i);
+        const nlohmann::json& node = list[i];
+        if (!node.is_object() || !node.contains("type") || !node["type"].is_string()) {
+            ctx.Warn(ctx.path, "expected a component with a string \"type\"");
+            continue;
+        }
+        std::string type = node["type"].get<std::string>();
+        const TypeDesc* desc = TypeRegistry::Find(type);
+        if (!desc || desc->kind != TypeKind::Component || !desc->createComponent) {
+            ctx.Warn(ctx.path + "/type", "unknown component type \"" + type + "\"");
+            continue;
+        }
+        Component* c = object.AttachComponent(desc->createComponent(), desc->phases, desc);
+        if (node.contains("enabled")) {
+            if (node["enabled"].is_boolean())
+                c->SetEnabled(node["enabled"].get<bool>());
+            else
+                ctx.Warn(ctx.path + "/enabled", "expected true or false, found " + JsonTypeName(node["enabled"]));
+        }
+        if (node.contains("id")) {
+            if (node["id"].is_string())
+                ctx.AddComponentId(node["id"].get<std::string>(), c);
+            else
+                ctx.Warn(ctx.path + "/id", "expected a string, found " + JsonTypeName(node["id"]));
+        }
+        ApplyFields(*desc, desc->fromComponent(c), node, ctx, kComponentKeys);
+    }
+    ctx.path = base;
+}
+
+void ContentLibrary::ApplyOverrides(Object& instance, const nlohmann::json& list, LoadContext& ctx) {
+    std::string base = ctx.path;
+    if (!list.is_array()) {
+        ctx.Warn(base, "expected a list of overrides, found " + JsonTypeName(list));
+        return;
+    }
+    for (size_t i = 0; i < list.size(); ++i) {
+        ctx.path = base + "/" + std::to_string(i);
+        const nlohmann::json& o = list[i];
+        if (!o.is_object() || !o.contains("type") || !o["type"].is_string()) {
+            ctx.Warn(ctx.path, "expected an override with a string \"type\"");
+            continue;
+        }
+        std::string path = o.contains("path") && o["path"].is_string() ? o["path"].get<std::string>() : "";
+        Object* target = path.empty() ? &instance : instance.Find(path);
+        if (!target) {
+            ctx.Warn(ctx.path + "/path", "no object \"" + path + "\" in the template copy");
+            continue;
+        }
+        std::string type = o["type"].get<std::string>();
+        const TypeDesc* desc = TypeRegistry::Find(type);
+        Component* comp = nullptr;
+        if (desc && desc->fromComponent)
+            for (Component* c : target->Components())
+                if (desc->fromComponent(c)) {
+                    comp = c;
+                    break;
+                }
+        if (!comp) {
+            ctx.Warn(ctx.path + "/type", "the object \"" + target->Name() + "\" has no " + type);
+            continue;
+        }
+        if (!o.contains("fields") || !o["fields"].is_object()) {
+            ctx.Warn(ctx.path + "/fields", "expected an object of settings");
+            continue;
+        }
+        ctx.path += "/fields";
+        ApplyFields(*desc, desc->fromComponent(comp), o["fields"], ctx, {});
+    }
+    ctx.path = base;
+}
+
+Object* ContentLibrary::BuildObject(World& world, const nlohmann::json& node, Object* parent, Scene* scene,
+                                    LoadContext& ctx, int depth) {
+    if (!node.is_object()) {
+        ctx.Warn(ctx.path, "expected an object, found " + JsonTypeName(node));
+        return nullptr;
+    }
+    if (depth > 32) {
+        ctx.Warn(ctx.path, "templates nested too deeply (a template that copies itself?)");
+        return nullptr;
+    }
+    for (auto& [key, value] : node.items())
+        if (!kObjectKeys.count(key)) ctx.Warn(ctx.path + "/" + key, "unknown object key \"" + key + "\"");
+
+    std::string base = ctx.path;
+    Object* object = nullptr;
+    if (node.contains("template")) {
+        if (!node["template"].is_string()) {
+            ctx.Warn(base + "/template", "expected a template name, found " + JsonTypeName(node["template"]));
+            return nullptr;
+        }
+        std::string name = node["template"].get<std::string>();
+        std::string error;
+        const nlohmann::json* tree = FindTemplate(name, error);
+        if (!tree) {
+            ctx.Warn(base + "/template", error.empty() ? "no template \"" + name + "\"" : error);
+            return nullptr;
+        }
+        LoadContext inner(*this, "templates/" + name + ".json");
+        inner.path = "/root";
+        object = BuildObject(world, (*tree)["root"], parent, scene, inner, depth + 1);
+        inner.ResolveAll();
+        if (!object) return nullptr;
+    } else {
+        std::string name = "Object";
+        if (node.contains("name")) {
+            if (node["name"].is_string())
+                name = node["name"].get<std::string>();
+            else
+                ctx.Warn(base + "/name", "expected a string, found " + JsonTypeName(node["name"]));
+        }
+        object = &world.CreateObject(name, parent, scene);
+    }
+    if (node.contains("template") && node.contains("name") && node["name"].is_string())
+        object->SetName(node["name"].get<std::string>());
+    if (node.contains("id")) {
+        if (node["id"].is_string())
+            ctx.AddObjectId(node["id"].get<std::string>(), object);
+        else
+            ctx.Warn(base + "/id", "expected a string, found " + JsonTypeName(node["id"]));
+    }
+    if (node.contains("layer")) {
+        const auto& l = node["layer"];
+        if (l.is_number_integer() && l.get<int>() >= 0 && l.get<int>() < 32) {
+            object->SetLayer(l.get<int>());
+        } else if (l.is_string() && LayerIndex(l.get<std::string>()) >= 0) {
+            object->SetLayer(LayerIndex(l.get<std::string>()));
+        } else {
+            ctx.Warn(base + "/layer", "unknown layer " + l.dump());
+        }
+    }
+    std::string error;
+    float f[3];
+    if (node.contains("position")) {
+        if (ReadFloats(node["position"], f, 3, error))
+            object->SetLocalPosition({f[0], f[1], f[2]});
+        else
+            ctx.Warn(base + "/position", error);
+    }
+    if (node.contains("rotation")) {
+        if (ReadFloats(node["rotation"], f, 3, error))
+            object->SetLocalRotation(Quat::Euler(f[0], f[1], f[2]));
+        else
+            ctx.Warn(base + "/rotation", error);
+    }
+    if (node.contains("scale")) {
+        if (ReadFloats(node["scale"], f, 3, error))
+            object->SetLocalScale({f[0], f[1], f[2]});
+        else
+            ctx.Warn(base + "/scale", error);
+    }
+    if (node.contains("components")) {
+        ctx.path = base + "/components";
+        AddComponents(*object, node["components"], ctx);
+    }
+    if (node.contains("children")) {
+        const auto& children = node["children"];
+        if (!children.is_array()) {
+            ctx.Warn(base + "/children", "expected a list of objects, found " + JsonTypeName(children));
+        } else {
+            for (size_t i = 0; i < children.size(); ++i) {
+                ctx.path = base + "/children/" + std::to_string(i);
+                BuildObject(world, children[i], object, scene, ctx, depth);
+            }
+        }
+    }
+    if (node.contains("overrides")) {
+        ctx.path = base + "/overrides";
+        ApplyOverrides(*object, node["overrides"], ctx);
+    }
+    ctx.path = base;
+    // Activity last, so the loaded tree runs no hooks of objects authored inactive.
+    if (node.contains("active")) {
+        if (node["active"].is_boolean())
+            object->SetActive(node["active"].get<bool>());
+        else
+            ctx.Warn(base + "/active", "expected true or false, found " + JsonTypeName(node["active"]));
+    }
+    return object;
+}
+
+Scene* ContentLibrary::LoadScene(World& world, const std::string& name) {
+    std::string file = "scenes/" + name + ".json";
+    std::string error;
+    auto tree = ReadJson(file, error);
+    if (!tree) {
+        if (std::filesystem::exists(root / file)) fatalError = error;
+        Log::Warning("content", error);
+        return nullptr;
+    }
+    if (!tree->is_object() || !(*tree)["objects"].is_array()) {
+        Log::Warning("content", file + ": expected an object with a list \"objects\"");
+        return nullptr;
+    }
+    int index = -1;
+    for (size_t i = 0; i < sceneList.size(); ++i)
+        if (sceneList[i] == name) index = static_cast<int>(i);
+    Scene& scene = world.CreateScene(name, index);
+    LoadContext ctx(*this, file);
+    world.BeginBuild();
+    std::vector<Object*> roots;
+    const auto& objects = (*tree)["objects"];
+    for (size_t i = 0; i < objects.size(); ++i) {
+        ctx.path = "/objects/" + std::to_string(i);
+        if (Object* o = BuildObject(world, objects[i], nullptr, &scene, ctx, 0)) roots.push_back(o);
+    }
+    ctx.ResolveAll();
+    world.EndBuild();
+    for (Object* r : roots) world.ActivateNewTree(*r);
+    Log::Info("content", "loaded the scene " + name);
+    return &scene;
+}
+
+Object* ContentLibrary::Instantiate(World& world, const TemplateRef& templ, Object* parent) {
+    if (!templ.tree) {
+        Log::Warning("content", "no template \"" + templ.name + "\" to copy");
+        return nullptr;
+    }
+    LoadContext ctx(*this, "templates/" + templ.name + ".json");
+    ctx.path = "/root";
+    world.BeginBuild();
+    Object* o = BuildObject(world, (*templ.tree)["root"], parent, parent ? parent->GetScene() : nullptr, ctx, 0);
+    ctx.ResolveAll();
+    world.EndBuild();
+    if (o) world.ActivateNewTree(*o);
+    return o;
+}
+
+Object* ContentLibrary::Instantiate(World& world, const std::string& templateName, Object* parent) {
+    std::string error;
+    TemplateRef ref{templateName, FindTemplate(templateName, error)};
+    if (!ref.tree) {
+        Log::Warning("content", error);
+        return nullptr;
+    }
+    return Instantiate(world, ref, parent);
+}
+
+int ContentLibrary::CheckAll() {
+    LogCapture capture;
+    int problems = 0;
+    auto fail = [&](const std::string& message) {
+        Log::Warning("content", message);
+        ++problems;
+    };
+    std::string error;
+    if (!LoadIndex(error)) {
+        fail(error);
+        return problems;
+    }
+    for (const std::string& name : sceneList)
+        if (!std::filesystem::exists(root / "scenes" / (name + ".json")))
+            fail("scenes.json: the scene \"" + name + "\" has no file scenes/" + name + ".json");
+
+    auto jsonFiles = [&](const std::string& folder) {
+        std::vector<std::string> names;
+        std::filesystem::path dir = root / folder;
+        if (!std::filesystem::exists(dir)) return names;
+        for (auto& entry : std::filesystem::recursive_directory_iterator(dir)) {
+            if (!entry.is_regular_file() || entry.path().extension() != ".json") continue;
+            std::string rel = std::filesystem::relative(entry.path(), dir).replace_extension("").generic_string();
+            names.push_back(rel);
+        }
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+
+    World scratch;
+    scratch.SetHooksEnabled(false);
+    for (const std::string& name : jsonFiles("scenes")) {
+        fatalError.clear();
+        LoadScene(scratch, name);
+        if (!fatalError.empty()) ++problems;
+    }
+    for (const std::string& name : jsonFiles("templates")) {
+        std::string err;
+        if (!FindTemplate(name, err)) {
+            fail(err);
+            continue;
+        }
+        Instantiate(scratch, name, nullptr);
+    }
+    for (const std::string& path : jsonFiles("assets")) {
+        std::string err;
+        if (!LoadAsset(path, err)) fail(err);
+    }
+    // Every warning logged while loading is a problem; the ones counted above were logged too.
+    int warnings = static_cast<int>(capture.Warnings().size());
+    return std::max(problems, warnings);
+}
+
+// ---------------------------------------------------------------- records and references
+
+bool ReadRecord(const TypeDesc& desc, void* self, const nlohmann::json& v, LoadContext& ctx, std::string& error) {
+    if (!v.is_object()) {
+        error = "expected an object, found " + JsonTypeName(v);
+        return false;
+    }
+    std::string base = ctx.path;
+    for (auto& [key, value] : v.items()) {
+        if (key == "comment") continue;
+        ctx.path = base + "/" + key;
+        const FieldDesc* field = desc.FindField(key);
+        if (!field) {
+            ctx.Warn(ctx.path, "unknown setting \"" + key + "\" of " + (desc.name.empty() ? "this record" : desc.name));
+            continue;
+        }
+        std::string err;
+        if (!field->read(self, value, ctx, err) && !err.empty()) ctx.Warn(ctx.path, err);
+    }
+    ctx.path = base;
+    return true;
+}
+
+}  // namespace eng

@@ -1,0 +1,103 @@
+#pragma once
+// The game's content folder: the scene list, layer names, scenes, object templates and settings assets,
+// all JSON (comments allowed).
+//
+//   scenes.json           {"scenes": ["Game", "UI", "SCN_Level_1", ...]}   the build's scene list
+//   layers.json           {"layers": [names of layers 0..31], ...}          physics layer names
+//   scenes/NAME.json      {"objects": [object, ...]}
+//   templates/NAME.json   {"root": object}                                   NAME may hold folders
+//   assets/PATH.json      {"type": "AssetType", setting: value, ...}
+//
+// An object: {"name", "id", "layer", "active", "position", "rotation" (Euler degrees), "scale",
+//   "components": [{"type": "TypeName", "id", "enabled", setting: value, ...}], "children": [...]}
+// or a copy of a template: {"template": "NAME", "name", "id", "position", ..., "children": [...],
+//   "overrides": [{"path": "Child/Path", "type": "TypeName", "fields": {setting: value}}]}.
+// References: "#id" names an object or component of the same file, "#id/Child/Path" an object below
+// it; templates and assets are named by their path without ".json".
+//
+// Bad content (unknown type or field, wrong type, dangling reference) is a warning naming the file,
+// the JSON path inside it and what is wrong, and the item is skipped. A file that cannot be parsed
+// stops its load with what was expected and what was found.
+
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/core/TypeRegistry.h"
+
+namespace eng {
+
+class World;
+class Scene;
+class Object;
+
+class ContentLibrary {
+public:
+    explicit ContentLibrary(std::filesystem::path root);
+    ~ContentLibrary();
+
+    // The library scene loads read when none is set on the world.
+    static ContentLibrary* Current();
+    const std::filesystem::path& Root() const { return root; }
+
+    // Reads the scene list and the layer names. False, with `error` set, when they are missing or broken.
+    bool LoadIndex(std::string& error);
+    const std::vector<std::string>& SceneList() const { return sceneList; }
+    std::string SceneNameAt(int index) const;
+
+    // Builds the named scene into `world` and runs its hooks. Null when it cannot be loaded (logged).
+    Scene* LoadScene(World& world, const std::string& name);
+    // Copies a template under `parent` (a root of the parent's or the first scene if none) and runs
+    // its creation and enable hooks. Null when the template is missing (logged).
+    Object* Instantiate(World& world, const TemplateRef& templ, Object* parent);
+    Object* Instantiate(World& world, const std::string& templateName, Object* parent);
+
+    const nlohmann::json* FindTemplate(const std::string& name, std::string& error);
+    Asset* LoadAsset(const std::string& path, std::string& error);
+    template <typename T>
+    T* LoadAsset(const std::string& path) {
+        std::string error;
+        Asset* a = LoadAsset(path, error);
+        return dynamic_cast<T*>(a);
+    }
+
+    int LayerIndex(std::string_view name) const;
+    const std::string& LayerName(int index) const;
+    const nlohmann::json& LayersJson() const { return layersJson; }
+
+    // Loads every scene, template and asset (no hooks run) and returns how many problems were found;
+    // each is logged as a warning.
+    int CheckAll();
+
+    // Set when a file could not be parsed (the message names the file and what was expected).
+    const std::string& FatalError() const { return fatalError; }
+    void ClearFatalError() { fatalError.clear(); }
+
+    // Reads and parses a content file; null with `error` on failure.
+    std::unique_ptr<nlohmann::json> ReadJson(const std::filesystem::path& relative, std::string& error) const;
+
+private:
+    Object* BuildObject(World& world, const nlohmann::json& node, Object* parent, Scene* scene, LoadContext& ctx,
+                        int depth);
+    void AddComponents(Object& object, const nlohmann::json& list, LoadContext& ctx);
+    void ApplyFields(const TypeDesc& desc, void* self, const nlohmann::json& node, LoadContext& ctx,
+                     const std::set<std::string>& reserved);
+    void ApplyOverrides(Object& instance, const nlohmann::json& list, LoadContext& ctx);
+
+    std::filesystem::path root;
+    std::vector<std::string> sceneList;
+    std::vector<std::string> layerNames;
+    nlohmann::json layersJson;
+    std::map<std::string, std::unique_ptr<nlohmann::json>> templates;
+    std::map<std::string, std::unique_ptr<Asset>> assets;
+    std::set<std::string> assetsLoading;
+    std::string fatalError;
+
+    friend bool ReadRecord(const TypeDesc&, void*, const nlohmann::json&, LoadContext&, std::string&);
+};
+
+}  // namespace eng

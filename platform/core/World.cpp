@@ -1,0 +1,547 @@
+#include "platform/core/World.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/core/ContentLibrary.h"
+#include "platform/core/Log.h"
+
+namespace eng {
+
+// ---------------------------------------------------------------- clocks
+
+World* World::current = nullptr;
+
+World& World::Current() { return *current; }
+bool World::HasCurrent() { return current != nullptr; }
+
+float Time::DeltaTime() { return World::Current().TimeData().deltaTime; }
+float Time::UnscaledDeltaTime() { return World::Current().TimeData().unscaledDeltaTime; }
+double Time::GameTime() { return World::Current().TimeData().gameTime; }
+double Time::RealTime() { return World::Current().TimeData().realTime; }
+long Time::FrameCount() { return World::Current().TimeData().frameCount; }
+float Time::TimeScale() { return World::Current().TimeData().timeScale; }
+void Time::SetTimeScale(float scale) { World::Current().TimeData().timeScale = std::max(0.0f, scale); }
+float Time::FixedDeltaTime() { return World::Current().TimeData().fixedDeltaTime; }
+void Time::SetFixedDeltaTime(float step) { World::Current().TimeData().fixedDeltaTime = std::max(0.0f, step); }
+double Time::TimeSinceSceneLoad() {
+    auto& t = World::Current().TimeData();
+    return t.gameTime - t.sceneLoadGameTime;
+}
+float Time::MaximumDeltaTime() { return World::Current().TimeData().maxDeltaTime; }
+void Time::SetMaximumDeltaTime(float cap) { World::Current().TimeData().maxDeltaTime = cap; }
+
+Object* Scene::FindRoot(std::string_view rootName) const {
+    for (Object* r : roots)
+        if (r->Name() == rootName && !r->IsDestroyed()) return r;
+    return nullptr;
+}
+
+// ---------------------------------------------------------------- construction
+
+World::World() {
+    current = this;
+    Reserve(1024, 4096);
+}
+
+World::~World() {
+    UnloadAllScenes();
+    CallbackGarbage::Collect();
+    if (current == this) current = nullptr;
+}
+
+void World::Reserve(int delayedCalls, int componentCount) {
+    while (static_cast<int>(slots.size()) < delayedCalls) {
+        slots.emplace_back();
+        FreeSlot(static_cast<int>(slots.size()) - 1);
+    }
+    for (auto& list : phaseLists) list.items.reserve(static_cast<size_t>(componentCount));
+    pendingStarts.reserve(static_cast<size_t>(componentCount));
+    destroyQueue.reserve(256);
+}
+
+Scene& World::CreateScene(std::string name, int buildIndex) {
+    auto scene = std::make_unique<Scene>();
+    scene->name = std::move(name);
+    scene->buildIndex = buildIndex;
+    scenes.push_back(std::move(scene));
+    return *scenes.back();
+}
+
+Scene* World::FindScene(std::string_view name) const {
+    for (auto& s : scenes)
+        if (s->name == name) return s.get();
+    return nullptr;
+}
+
+Object& World::CreateObject(std::string name, Object* parent, Scene* scene) {
+    Object* o = new Object(*this, std::move(name));
+    if (parent) {
+        o->parent = parent;
+        o->scene = parent->scene;
+        o->activeInHierarchy = parent->activeInHierarchy;
+        parent->children.push_back(o);
+    } else {
+        if (!scene) scene = scenes.empty() ? &CreateScene("Default") : scenes.front().get();
+        o->scene = scene;
+        scene->roots.push_back(o);
+    }
+    return *o;
+}
+
+// ---------------------------------------------------------------- hooks and activation
+
+void World::RunCreate(Component& c) {
+    if (c.created || c.destroyed) return;
+    c.created = true;
+    if (hooksEnabled) c.OnCreate();
+}
+
+void World::EnableIfReady(Component& c) {
+    if (c.live || c.destroyed || !c.enabled || !c.created || !c.object->activeInHierarchy) return;
+    c.live = true;
+    if (c.phases & phase::Update) PhaseAdd(0, c);
+    if (c.phases & phase::PhysicsStep) PhaseAdd(1, c);
+    if (c.phases & phase::AfterUpdate) PhaseAdd(2, c);
+    if (!c.started && c.pendingStartSlot < 0) {
+        c.pendingStartSlot = static_cast<int>(pendingStarts.size());
+        pendingStarts.push_back(&c);
+    }
+    if (hooksEnabled) c.OnEnable();
+}
+
+void World::DisableIfLive(Component& c) {
+    if (!c.live) return;
+    c.live = false;
+    for (int i = 0; i < 3; ++i)
+        if (c.phaseSlot[i] >= 0) PhaseRemove(i, c);
+    if (c.pendingStartSlot >= 0) {
+        pendingStarts[static_cast<size_t>(c.pendingStartSlot)] = nullptr;
+        c.pendingStartSlot = -1;
+    }
+    if (hooksEnabled) c.OnDisable();
+}
+
+void World::ActivateObjects(const std::vector<Object*>& objects) {
+    // All creation hooks of the newly active objects first, then their enable hooks.
+    for (Object* o : objects)
+        for (size_t i = 0; i < o->components.size(); ++i)
+            if (o->activeInHierarchy) RunCreate(*o->components[i]);
+    for (Object* o : objects)
+        for (size_t i = 0; i < o->components.size(); ++i)
+            if (o->activeInHierarchy) EnableIfReady(*o->components[i]);
+}
+
+void World::DeactivateObjects(const std::vector<Object*>& objects) {
+    for (Object* o : objects)
+        for (size_t i = 0; i < o->components.size(); ++i) {
+            Component& c = *o->components[i];
+            if (o->activeInHierarchy) continue;
+            DisableIfLive(c);
+            CancelOwnedBy(&c);
+        }
+}
+
+void World::ActivateNewTree(Object& root) {
+    if (!root.activeInHierarchy) return;
+    std::vector<Object*> objects;
+    std::vector<Object*> stack{&root};
+    while (!stack.empty()) {
+        Object* o = stack.back();
+        stack.pop_back();
+        if (!o->activeInHierarchy) continue;
+        objects.push_back(o);
+        for (auto it = o->children.rbegin(); it != o->children.rend(); ++it) stack.push_back(*it);
+    }
+    ActivateObjects(objects);
+}
+
+// ---------------------------------------------------------------- phase lists
+
+void World::PhaseAdd(int list, Component& c) {
+    PhaseList& p = phaseLists[list];
+    c.phaseSlot[list] = static_cast<int>(p.items.size());
+    p.items.push_back(&c);
+}
+
+void World::PhaseRemove(int list, Component& c) {
+    PhaseList& p = phaseLists[list];
+    p.items[static_cast<size_t>(c.phaseSlot[list])] = nullptr;
+    c.phaseSlot[list] = -1;
+    ++p.holes;
+}
+
+void World::PhaseCompact(int list) {
+    PhaseList& p = phaseLists[list];
+    if (p.holes == 0 || p.iterating > 0) return;
+    size_t out = 0;
+    for (size_t i = 0; i < p.items.size(); ++i) {
+        Component* c = p.items[i];
+        if (!c) continue;
+        c->phaseSlot[list] = static_cast<int>(out);
+        p.items[out++] = c;
+    }
+    p.items.resize(out);
+    p.holes = 0;
+}
+
+template <typename Fn>
+void World::RunPhase(int list, Fn&& call) {
+    PhaseCompact(list);
+    PhaseList& p = phaseLists[list];
+    ++p.iterating;
+    // Components enabled during the walk wait for the next one.
+    size_t count = p.items.size();
+    for (size_t i = 0; i < count; ++i) {
+        Component* c = p.items[i];
+        if (c && c->started) call(*c);
+    }
+    --p.iterating;
+    PhaseCompact(list);
+}
+
+void World::RunPendingStarts() {
+    // Walks the list as it grows: a first frame that enables another component starts it too.
+    for (size_t i = 0; i < pendingStarts.size(); ++i) {
+        Component* c = pendingStarts[i];
+        if (!c) continue;
+        pendingStarts[i] = nullptr;
+        c->pendingStartSlot = -1;
+        if (!c->live) continue;
+        c->started = true;
+        if (hooksEnabled) c->OnFirstFrame();
+    }
+    pendingStarts.clear();
+}
+
+// ---------------------------------------------------------------- frame
+
+void World::Frame(float realDelta) {
+    current = this;
+    time.unscaledDeltaTime = realDelta;
+    float scaled = std::min(realDelta * time.timeScale, time.maxDeltaTime);
+    time.deltaTime = scaled;
+    time.gameTime += scaled;
+    time.realTime += realDelta;
+    ++time.frameCount;
+
+    RunPendingStarts();
+    float step = time.fixedDeltaTime;
+    if (step > 0.0f && scaled > 0.0f) {
+        time.physicsAccumulator += scaled;
+        constexpr int kMaxStepsPerFrame = 8;
+        int steps = 0;
+        // A small tolerance so 0.02 s steps of 0.02 s frames do not drift into skipped steps.
+        while (time.physicsAccumulator >= step * 0.9999f && steps < kMaxStepsPerFrame) {
+            time.physicsAccumulator -= step;
+            time.deltaTime = step;
+            RunPhase(1, [](Component& c) { c.OnPhysicsStep(); });
+            RunSystems(SystemPhase::Physics, step);
+            ++steps;
+        }
+        if (steps == kMaxStepsPerFrame) time.physicsAccumulator = 0.0f;
+        time.deltaTime = scaled;
+    } else if (step <= 0.0f) {
+        time.physicsAccumulator = 0.0f;
+    }
+
+    RunPendingStarts();
+    RunPhase(0, [](Component& c) { c.OnUpdate(); });
+    RunDelayedCalls();
+    RunSystems(SystemPhase::Animation, scaled);
+    RunSystems(SystemPhase::Tweens, scaled);
+    RunPhase(2, [](Component& c) { c.OnAfterUpdate(); });
+    RunSystems(SystemPhase::LateSystems, scaled);
+    FlushEndOfFrame();
+    RunSystems(SystemPhase::Render, scaled);
+    CallbackGarbage::Collect();
+}
+
+void World::AddSystem(SystemPhase phase, const void* owner, SystemFn fn) {
+    systems[static_cast<int>(phase)].push_back({owner, std::move(fn)});
+}
+
+void World::RemoveSystems(const void* owner) {
+    for (auto& list : systems) std::erase_if(list, [owner](const SystemEntry& e) { return e.owner == owner; });
+}
+
+void World::RunSystems(SystemPhase phase, float delta) {
+    auto& list = systems[static_cast<int>(phase)];
+    for (size_t i = 0; i < list.size(); ++i) list[i].fn(delta);
+}
+
+void World::NotifyApplicationPause(bool paused) {
+    // Every live component hears it, with or without per-frame work; a snapshot, since a handler
+    // may change the trees.
+    std::vector<Component*> live;
+    for (auto& scene : scenes)
+        for (Object* root : scene->roots) root->GetComponentsInChildren(live);
+    for (Component* c : live)
+        if (c->live) c->OnApplicationPause(paused);
+}
+
+void World::NotifyApplicationQuit() {
+    std::vector<Component*> live;
+    for (auto& scene : scenes)
+        for (Object* root : scene->roots) root->GetComponentsInChildren(live);
+    for (Component* c : live)
+        if (c->live) c->OnApplicationQuit();
+}
+
+// ---------------------------------------------------------------- delayed calls
+
+int World::AllocateSlot() {
+    if (freeSlot < 0) {
+        slots.emplace_back();
+        FreeSlot(static_cast<int>(slots.size()) - 1);
+    }
+    int index = freeSlot;
+    freeSlot = slots[static_cast<size_t>(index)].nextFree;
+    ++liveSlots;
+    return index;
+}
+
+void World::FreeSlot(int index) {
+    DelayedSlot& s = slots[static_cast<size_t>(index)];
+    if (s.active) {
+        --liveSlots;
+        if (s.owner) --s.owner->delayedCallCount;
+    }
+    s.active = false;
+    s.owner = nullptr;
+    s.fn.Reset();
+    s.routine.Reset();
+    ++s.generation;
+    s.nextFree = freeSlot;
+    freeSlot = index;
+}
+
+double World::ClockNow(Clock clock) const {
+    switch (clock) {
+        case Clock::Game: return time.gameTime;
+        case Clock::Real: return time.realTime;
+        case Clock::Frames: return static_cast<double>(time.frameCount);
+    }
+    return time.gameTime;
+}
+
+DelayedCallHandle World::Schedule(Component* owner, InplaceFunction<void()> fn, float delay, Clock clock) {
+    int index = AllocateSlot();
+    DelayedSlot& s = slots[static_cast<size_t>(index)];
+    s.owner = owner;
+    s.fn = std::move(fn);
+    s.clock = clock;
+    s.due = ClockNow(clock) + static_cast<double>(delay);
+    s.active = true;
+    s.isRoutine = false;
+    s.passStamp = inDelayedPass ? delayedPass : -1;
+    if (owner) ++owner->delayedCallCount;
+    return {static_cast<std::uint32_t>(index), s.generation};
+}
+
+DelayedCallHandle World::ScheduleRoutine(Component* owner, InplaceFunction<bool(float)> step, Clock clock) {
+    int index = AllocateSlot();
+    DelayedSlot& s = slots[static_cast<size_t>(index)];
+    s.owner = owner;
+    s.routine = std::move(step);
+    s.clock = clock;
+    s.due = 0;
+    s.active = true;
+    s.isRoutine = true;
+    s.passStamp = inDelayedPass ? delayedPass : -1;
+    if (owner) ++owner->delayedCallCount;
+    return {static_cast<std::uint32_t>(index), s.generation};
+}
+
+void World::Cancel(DelayedCallHandle& handle) {
+    if (!handle.Valid() || handle.index >= slots.size()) return;
+    DelayedSlot& s = slots[handle.index];
+    if (s.active && s.generation == handle.generation) FreeSlot(static_cast<int>(handle.index));
+    handle = {};
+}
+
+void World::CancelOwnedBy(Component* owner) {
+    if (!owner || owner->delayedCallCount == 0) return;
+    for (size_t i = 0; i < slots.size() && owner->delayedCallCount > 0; ++i)
+        if (slots[i].active && slots[i].owner == owner) FreeSlot(static_cast<int>(i));
+}
+
+int World::PendingDelayedCalls() const { return liveSlots; }
+
+void World::RunDelayedCalls() {
+    if (liveSlots == 0) return;
+    ++delayedPass;
+    inDelayedPass = true;
+    for (size_t i = 0; i < slots.size(); ++i) {
+        if (!slots[i].active || slots[i].passStamp == delayedPass) continue;
+        if (slots[i].isRoutine) {
+            float dt = slots[i].clock == Clock::Game   ? time.deltaTime
+                       : slots[i].clock == Clock::Real ? time.unscaledDeltaTime
+                                                       : 1.0f;
+            std::uint32_t generation = slots[i].generation;
+            // The routine may schedule (and so grow the slot array); call a copy.
+            InplaceFunction<bool(float)> step = slots[i].routine;
+            bool more = step(dt);
+            if (!more && slots[i].active && slots[i].generation == generation) FreeSlot(static_cast<int>(i));
+            continue;
+        }
+        if (ClockNow(slots[i].clock) + 1e-9 < slots[i].due) continue;
+        InplaceFunction<void()> fn = std::move(slots[i].fn);
+        FreeSlot(static_cast<int>(i));
+        if (fn) fn();
+    }
+    inDelayedPass = false;
+}
+
+// ---------------------------------------------------------------- destruction and scene loads
+
+void World::Destroy(Object& object, float delay) {
+    if (object.IsDestroyed()) return;
+    if (delay > 0.0f) {
+        timedDestroys.push_back({&object, time.gameTime + delay});
+        return;
+    }
+    object.destroyPending = true;
+    destroyQueue.push_back(&object);
+}
+
+void World::Destroy(Component& component) {
+    if (component.destroyed) return;
+    component.destroyed = true;
+    componentDestroyQueue.push_back(&component);
+}
+
+void World::TearDown(Object& root) {
+    std::vector<Object*> objects;
+    std::vector<Object*> stack{&root};
+    while (!stack.empty()) {
+        Object* o = stack.back();
+        stack.pop_back();
+        if (o->destroyed) continue;
+        o->destroyed = true;
+        objects.push_back(o);
+        for (auto it = o->children.rbegin(); it != o->children.rend(); ++it) stack.push_back(*it);
+    }
+    for (Object* o : objects)
+        for (size_t i = 0; i < o->components.size(); ++i) {
+            DisableIfLive(*o->components[i]);
+            CancelOwnedBy(o->components[i]);
+        }
+    for (Object* o : objects)
+        for (size_t i = 0; i < o->components.size(); ++i) {
+            Component& c = *o->components[i];
+            bool wasCreated = c.created;
+            c.destroyed = true;
+            if (wasCreated && hooksEnabled) c.OnDestroy();
+            CancelOwnedBy(&c);
+        }
+    for (Object* o : objects) OnObjectDestroyed.Invoke(*o);
+}
+
+void World::DeleteTree(Object* object) {
+    for (Object* child : object->children) DeleteTree(child);
+    object->children.clear();
+    delete object;
+}
+
+void World::FlushDestruction() {
+    if (!timedDestroys.empty()) {
+        for (size_t i = 0; i < timedDestroys.size();) {
+            if (timedDestroys[i].due <= time.gameTime + 1e-9) {
+                Object* o = timedDestroys[i].object;
+                timedDestroys.erase(timedDestroys.begin() + static_cast<long>(i));
+                Destroy(*o);
+            } else {
+                ++i;
+            }
+        }
+    }
+    while (!componentDestroyQueue.empty()) {
+        std::vector<Component*> batch;
+        batch.swap(componentDestroyQueue);
+        for (Component* c : batch) {
+            Object* o = c->object;
+            if (o->destroyed) continue;
+            c->destroyed = false;  // let the disable hook see a live component
+            DisableIfLive(*c);
+            c->destroyed = true;
+            CancelOwnedBy(c);
+            if (c->created && hooksEnabled) c->OnDestroy();
+            std::erase(o->components, c);
+            delete c;
+        }
+    }
+    while (!destroyQueue.empty()) {
+        std::vector<Object*> batch;
+        batch.swap(destroyQueue);
+        for (Object* o : batch) TearDown(*o);
+        for (Object* o : batch) {
+            if (!o->destroyed) continue;
+            // A destroyed ancestor in the same batch deletes this one.
+            bool ancestorGoing = false;
+            for (Object* p = o->parent; p; p = p->parent)
+                if (std::find(batch.begin(), batch.end(), p) != batch.end()) ancestorGoing = true;
+            if (ancestorGoing) continue;
+            std::erase_if(timedDestroys, [o](const TimedDestroy& t) { return t.object == o || t.object->IsDescendantOf(o); });
+            if (o->parent)
+                std::erase(o->parent->children, o);
+            else if (o->scene)
+                std::erase(o->scene->roots, o);
+            DeleteTree(o);
+        }
+        destroyQueue.reserve(256);
+    }
+}
+
+void World::UnloadAllScenes() {
+    for (auto& scene : scenes)
+        for (Object* root : scene->roots) TearDown(*root);
+    for (auto& scene : scenes) {
+        for (Object* root : scene->roots) DeleteTree(root);
+        scene->roots.clear();
+    }
+    scenes.clear();
+    timedDestroys.clear();
+    destroyQueue.clear();
+    componentDestroyQueue.clear();
+    pendingStarts.clear();
+    for (auto& list : phaseLists) {
+        list.items.clear();
+        list.holes = 0;
+    }
+}
+
+void World::LoadScene(std::string name, LoadMode mode) { loadQueue.push_back({std::move(name), -1, mode}); }
+void World::LoadScene(int buildIndex, LoadMode mode) { loadQueue.push_back({"", buildIndex, mode}); }
+
+void World::FlushSceneLoads() {
+    if (flushingLoads) return;
+    flushingLoads = true;
+    while (!loadQueue.empty()) {
+        QueuedLoad load = loadQueue.front();
+        loadQueue.pop_front();
+        if (!content) {
+            Log::Warning("scene", "no content to load the scene " + (load.name.empty() ? std::to_string(load.buildIndex) : load.name) + " from");
+            continue;
+        }
+        std::string name = load.name.empty() ? content->SceneNameAt(load.buildIndex) : load.name;
+        if (name.empty()) {
+            Log::Warning("scene", "no scene at position " + std::to_string(load.buildIndex) + " of the scene list");
+            continue;
+        }
+        if (load.mode == LoadMode::Single) {
+            UnloadAllScenes();
+            time.sceneLoadGameTime = time.gameTime;
+        }
+        content->LoadScene(*this, name);
+        FlushDestruction();
+    }
+    flushingLoads = false;
+}
+
+void World::FlushEndOfFrame() {
+    FlushDestruction();
+    FlushSceneLoads();
+}
+
+}  // namespace eng

@@ -1,0 +1,248 @@
+#pragma once
+// The world: every loaded scene and object, the clocks, the per-frame phases, delayed calls, deferred
+// destruction and queued scene loads. One world is current at a time (tests make their own).
+//
+// One frame, Frame(realDelta):
+//   1. time advances (game delta = real delta x time scale, capped);
+//   2. pending first frames, then physics steps of the fixed step (none while it is 0): each step runs
+//      the OnPhysicsStep hooks, then the physics systems (simulation and reports);
+//   3. pending first frames (components enabled during the steps);
+//   4. OnUpdate hooks;
+//   5. delayed calls and routines (game, real and frame clocks);
+//   6. systems of the Animation and Tween phases;
+//   7. OnAfterUpdate hooks, then the LateSystems;
+//   8. deferred destruction, then queued scene loads;
+//   9. the Render systems.
+
+#include <deque>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/core/Callbacks.h"
+#include "platform/core/Component.h"
+#include "platform/core/InplaceFunction.h"
+
+namespace eng {
+
+class Object;
+class Scene;
+class ContentLibrary;
+
+enum class LoadMode { Single, Additive };
+enum class SystemPhase { Physics, Animation, Tweens, LateSystems, Render, Count };
+
+class Time {
+public:
+    // Scaled seconds of the current frame; the fixed step inside physics steps.
+    static float DeltaTime();
+    static float UnscaledDeltaTime();
+    static double GameTime();
+    static double RealTime();
+    static long FrameCount();
+    static float TimeScale();
+    static void SetTimeScale(float scale);
+    static float FixedDeltaTime();
+    static void SetFixedDeltaTime(float step);
+    // Game seconds since the last scene load in single mode.
+    static double TimeSinceSceneLoad();
+    // Cap on one frame's game delta.
+    static float MaximumDeltaTime();
+    static void SetMaximumDeltaTime(float cap);
+};
+
+class Scene {
+public:
+    const std::string& Name() const { return name; }
+    int BuildIndex() const { return buildIndex; }
+    const std::vector<Object*>& Roots() const { return roots; }
+    Object* FindRoot(std::string_view rootName) const;
+
+private:
+    friend class World;
+    friend class Object;
+    std::string name;
+    int buildIndex = -1;
+    std::vector<Object*> roots;
+};
+
+class World {
+public:
+    World();
+    ~World();
+    World(const World&) = delete;
+    World& operator=(const World&) = delete;
+
+    static World& Current();
+    static bool HasCurrent();
+
+    // --- objects and scenes ---
+    // A new empty scene (loaded additively); objects made in code go into it.
+    Scene& CreateScene(std::string name, int buildIndex = -1);
+    // A new active object; under `parent` if given, else a root of `scene` (default: the first scene).
+    Object& CreateObject(std::string name, Object* parent = nullptr, Scene* scene = nullptr);
+    const std::vector<std::unique_ptr<Scene>>& Scenes() const { return scenes; }
+    Scene* FindScene(std::string_view name) const;
+
+    // Marks the object (and its subtree) for destruction at the end of this frame, or after `delay`
+    // game seconds.
+    void Destroy(Object& object, float delay = 0.0f);
+    void Destroy(Component& component);
+
+    // Queues a scene load; it takes effect at the end of the frame. Loads queued while loading run
+    // in the same flush.
+    void LoadScene(std::string name, LoadMode mode);
+    void LoadScene(int buildIndex, LoadMode mode);
+    // Runs queued destruction and scene loads now (start-up, tests).
+    void FlushEndOfFrame();
+
+    // Every live component of type T in all loaded scenes, in tree order.
+    template <typename T>
+    T* FindObjectOfType(bool includeInactive = false) const;
+    template <typename T>
+    void FindObjectsOfType(std::vector<T*>& out, bool includeInactive = false) const;
+
+    // --- frame ---
+    void Frame(float realDelta);
+    // A frame system; runs in `phase` each frame (Physics: each step, with the step's delta).
+    using SystemFn = std::function<void(float delta)>;
+    void AddSystem(SystemPhase phase, const void* owner, SystemFn fn);
+    void RemoveSystems(const void* owner);
+    // Told about every object just before it is torn down (tween, physics and render mirrors).
+    CallbackList<Object&> OnObjectDestroyed;
+    // Application notifications, sent to every live component.
+    void NotifyApplicationPause(bool paused);
+    void NotifyApplicationQuit();
+
+    // The content that scene loads read (set by the app; tests may leave it empty).
+    void SetContent(ContentLibrary* library) { content = library; }
+    ContentLibrary* Content() const { return content; }
+    // While false, loading builds trees but runs no hooks (content checks).
+    void SetHooksEnabled(bool on) { hooksEnabled = on; }
+    bool HooksEnabled() const { return hooksEnabled; }
+
+    // --- lifecycle plumbing used by the loader ---
+    // While building, new components get no hooks; ActivateNewTree then runs OnCreate over the whole
+    // subtree (if it is active in the hierarchy), then OnEnable.
+    void BeginBuild() { ++building; }
+    void EndBuild() { --building; }
+    void ActivateNewTree(Object& root);
+
+    // Delayed calls (see Component::WaitToExecute).
+    DelayedCallHandle Schedule(Component* owner, InplaceFunction<void()> fn, float delay, Clock clock);
+    DelayedCallHandle ScheduleRoutine(Component* owner, InplaceFunction<bool(float)> step, Clock clock);
+    void Cancel(DelayedCallHandle& handle);
+    void CancelOwnedBy(Component* owner);
+    int PendingDelayedCalls() const;
+    // Grows the preallocated pools (delayed-call slots, phase lists) outside the frame.
+    void Reserve(int delayedCalls, int components);
+
+    struct TimeState {
+        float deltaTime = 0, unscaledDeltaTime = 0;
+        double gameTime = 0, realTime = 0;
+        long frameCount = 0;
+        float timeScale = 1, fixedDeltaTime = 0.02f, maxDeltaTime = 1.0f / 3.0f;
+        double sceneLoadGameTime = 0;
+        float physicsAccumulator = 0;
+    };
+    TimeState& TimeData() { return time; }
+
+private:
+    friend class Object;
+    friend class Component;
+
+    struct PhaseList {
+        std::vector<Component*> items;
+        int holes = 0;
+        int iterating = 0;
+    };
+    struct DelayedSlot {
+        Component* owner = nullptr;
+        InplaceFunction<void()> fn;
+        InplaceFunction<bool(float)> routine;
+        double due = 0;
+        long passStamp = -1;
+        std::uint32_t generation = 0;
+        Clock clock = Clock::Game;
+        bool active = false;
+        bool isRoutine = false;
+        int nextFree = -1;
+    };
+    struct SystemEntry {
+        const void* owner;
+        SystemFn fn;
+    };
+    struct TimedDestroy {
+        Object* object;
+        double due;
+    };
+    struct QueuedLoad {
+        std::string name;
+        int buildIndex;
+        LoadMode mode;
+    };
+
+    void ActivateObjects(const std::vector<Object*>& objects);
+    void DeactivateObjects(const std::vector<Object*>& objects);
+    void RunCreate(Component& c);
+    void EnableIfReady(Component& c);
+    void DisableIfLive(Component& c);
+    void PhaseAdd(int list, Component& c);
+    void PhaseRemove(int list, Component& c);
+    void PhaseCompact(int list);
+    template <typename Fn>
+    void RunPhase(int list, Fn&& call);
+    void RunPendingStarts();
+    void RunDelayedCalls();
+    void RunSystems(SystemPhase phase, float delta);
+    void FlushDestruction();
+    void FlushSceneLoads();
+    void TearDown(Object& object);
+    void DeleteTree(Object* object);
+    void UnloadAllScenes();
+    int AllocateSlot();
+    void FreeSlot(int index);
+    double ClockNow(Clock clock) const;
+
+    static World* current;
+
+    std::vector<std::unique_ptr<Scene>> scenes;
+    PhaseList phaseLists[3];
+    std::vector<Component*> pendingStarts;
+    std::vector<DelayedSlot> slots;
+    int freeSlot = -1;
+    int liveSlots = 0;
+    std::vector<SystemEntry> systems[static_cast<int>(SystemPhase::Count)];
+    std::vector<Object*> destroyQueue;
+    std::vector<Component*> componentDestroyQueue;
+    std::vector<TimedDestroy> timedDestroys;
+    std::deque<QueuedLoad> loadQueue;
+    TimeState time;
+    ContentLibrary* content = nullptr;
+    bool hooksEnabled = true;
+    bool flushingLoads = false;
+    int building = 0;
+    long delayedPass = 0;
+    bool inDelayedPass = false;
+};
+
+}  // namespace eng
+
+#include "platform/core/Object.h"
+
+namespace eng {
+template <typename T>
+T* World::FindObjectOfType(bool includeInactive) const {
+    for (auto& scene : scenes)
+        for (Object* root : scene->Roots())
+            if (T* t = root->GetComponentInChildren<T>(includeInactive)) return t;
+    return nullptr;
+}
+template <typename T>
+void World::FindObjectsOfType(std::vector<T*>& out, bool includeInactive) const {
+    for (auto& scene : scenes)
+        for (Object* root : scene->Roots()) root->GetComponentsInChildren(out, includeInactive);
+}
+}  // namespace eng
