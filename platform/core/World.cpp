@@ -45,7 +45,10 @@ World::World() {
 }
 
 World::~World() {
+    current = this;
     UnloadAllScenes();
+    // Services go after the scenes (components tear down through them), newest first.
+    while (!services.empty()) services.pop_back();
     CallbackGarbage::Collect();
     if (current == this) current = nullptr;
 }

@@ -32,6 +32,13 @@ class Scene;
 class ContentLibrary;
 
 enum class LoadMode { Single, Additive };
+
+// A per-world engine service (physics, tweens, audio...), made on first use and destroyed with the
+// world after every scene is torn down.
+class WorldService {
+public:
+    virtual ~WorldService() = default;
+};
 enum class SystemPhase { Physics, Animation, Tweens, LateSystems, Render, Count };
 
 class Time {
@@ -115,6 +122,21 @@ public:
     // Application notifications, sent to every live component.
     void NotifyApplicationPause(bool paused);
     void NotifyApplicationQuit();
+
+    // The world's service of type T (derived from WorldService, constructible from World&).
+    template <typename T>
+    T& GetService() {
+        for (auto& s : services)
+            if (auto* t = dynamic_cast<T*>(s.get())) return *t;
+        services.push_back(std::make_unique<T>(*this));
+        return static_cast<T&>(*services.back());
+    }
+    template <typename T>
+    T* FindService() const {
+        for (auto& s : services)
+            if (auto* t = dynamic_cast<T*>(s.get())) return t;
+        return nullptr;
+    }
 
     // The content that scene loads read (set by the app; tests may leave it empty).
     void SetContent(ContentLibrary* library) { content = library; }
@@ -209,6 +231,7 @@ private:
     static World* current;
 
     std::vector<std::unique_ptr<Scene>> scenes;
+    std::vector<std::unique_ptr<WorldService>> services;
     PhaseList phaseLists[3];
     std::vector<Component*> pendingStarts;
     std::vector<DelayedSlot> slots;
