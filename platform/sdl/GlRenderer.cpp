@@ -1,0 +1,568 @@
+#include "platform/sdl/GlRenderer.h"
+
+// Sections: set-up, meshes, shadow fitting, instance preparation, passes (shadow, lit, see-through,
+// particles, lines, UI), read-back.
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <glm/ext/matrix_clip_space.hpp>
+#include <glm/matrix.hpp>
+
+#include "platform/core/Log.h"
+#include "platform/sdl/Shaders.h"
+
+namespace eng {
+
+namespace {
+
+constexpr float kShadowDistance = 28.0f;  // metres ahead of the camera that get shadows
+constexpr GLuint kAtlasUnit = 0, kShadowUnit = 1;
+
+void Store(float* out, const Color& c) {
+    out[0] = c.r;
+    out[1] = c.g;
+    out[2] = c.b;
+    out[3] = c.a;
+}
+
+glm::vec3 ToGlm(Vec3 v) {
+    return {v.x, v.y, v.z};
+}
+
+void SetFloatAttribute(GLuint location, int components, GLsizei stride, std::size_t offset,
+                       bool perInstance) {
+    glEnableVertexAttribArray(location);
+    glVertexAttribPointer(location, components, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<const void*>(offset));
+    glVertexAttribDivisor(location, perInstance ? 1 : 0);
+}
+
+}  // namespace
+
+// ---- Set-up
+
+GlRenderer::GlRenderer() = default;
+
+GlRenderer::~GlRenderer() {
+    for (GpuMesh& m : gpuMeshes) {
+        glDeleteVertexArrays(1, &m.vao);
+        glDeleteBuffers(1, &m.vertices);
+        glDeleteBuffers(1, &m.indices);
+    }
+    GLuint vaos[] = {quadVao, particleVao, lineVao, uiVao};
+    glDeleteVertexArrays(4, vaos);
+    GLuint buffers[] = {quadBuffer, instanceBuffer,   particleBuffer,  lineBuffer,
+                        uiBuffer,   cornerBuffers[0], cornerBuffers[1]};
+    glDeleteBuffers(7, buffers);
+    if (shadowTexture) glDeleteTextures(1, &shadowTexture);
+    if (shadowFbo) glDeleteFramebuffers(1, &shadowFbo);
+}
+
+bool GlRenderer::Init() {
+    if (!lit.Build("lit", shaders::kLitVertex, shaders::kLitFragment) ||
+        !shadow.Build("shadow", shaders::kShadowVertex, shaders::kShadowFragment) ||
+        !particle.Build("particle", shaders::kParticleVertex, shaders::kParticleFragment) ||
+        !line.Build("line", shaders::kLineVertex, shaders::kLineFragment) ||
+        !ui.Build("ui", shaders::kUiVertex, shaders::kUiFragment))
+        return false;
+
+    litUniforms = {lit.Uniform("uViewProjection"), lit.Uniform("uLightViewProjection"),
+                   lit.Uniform("uToLight"),        lit.Uniform("uNormalBias"),
+                   lit.Uniform("uAtlas"),          lit.Uniform("uShadowMap"),
+                   lit.Uniform("uLightColor"),     lit.Uniform("uAmbient"),
+                   lit.Uniform("uCameraPosition"), lit.Uniform("uFogColor"),
+                   lit.Uniform("uShadowStrength"), lit.Uniform("uShadowTexel"),
+                   lit.Uniform("uAlphaCut"),       lit.Uniform("uDepthBias")};
+    shadowLightViewProjection = shadow.Uniform("uLightViewProjection");
+    particleViewProjection = particle.Uniform("uViewProjection");
+    particleRight = particle.Uniform("uCameraRight");
+    particleUp = particle.Uniform("uCameraUp");
+    lineViewProjection = line.Uniform("uViewProjection");
+    lineCamera = line.Uniform("uCameraPosition");
+    uiViewport = ui.Uniform("uViewport");
+    uiTexture = ui.Uniform("uTexture");
+    lit.Use();
+    glUniform1i(litUniforms.atlas, kAtlasUnit);
+    glUniform1i(litUniforms.shadowMap, kShadowUnit);
+    ui.Use();
+    glUniform1i(uiTexture, kAtlasUnit);
+
+    // A unit square as a strip: the corners of every quad the renderer draws.
+    const float corners[] = {0, 0, 1, 0, 0, 1, 1, 1};
+    glGenVertexArrays(1, &quadVao);
+    glGenBuffers(1, &quadBuffer);
+    glBindVertexArray(quadVao);
+    glBindBuffer(GL_ARRAY_BUFFER, quadBuffer);
+    glBufferData(GL_ARRAY_BUFFER, sizeof(corners), corners, GL_STATIC_DRAW);
+    SetFloatAttribute(0, 2, 0, 0, false);
+
+    glGenBuffers(1, &instanceBuffer);
+    // Particles centre their corners and lines run 0..1 along, so each gets its own corner set.
+    auto makeQuadVao = [this](GLuint& vao, GLuint& cornerBuffer, const float* data, std::size_t bytes) {
+        glGenVertexArrays(1, &vao);
+        glBindVertexArray(vao);
+        GLuint& b = cornerBuffers[&vao == &particleVao ? 0 : 1];
+        glGenBuffers(1, &b);
+        glBindBuffer(GL_ARRAY_BUFFER, b);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(bytes), data, GL_STATIC_DRAW);
+        SetFloatAttribute(0, 2, 0, 0, false);
+        glGenBuffers(1, &cornerBuffer);
+    };
+    const float centred[] = {-0.5f, -0.5f, 0.5f, -0.5f, -0.5f, 0.5f, 0.5f, 0.5f};
+    const float ribbon[] = {0, -0.5f, 1, -0.5f, 0, 0.5f, 1, 0.5f};
+    makeQuadVao(particleVao, particleBuffer, centred, sizeof(centred));
+    glBindBuffer(GL_ARRAY_BUFFER, particleBuffer);
+    SetFloatAttribute(1, 4, 8 * sizeof(float), 0, true);
+    SetFloatAttribute(2, 4, 8 * sizeof(float), 4 * sizeof(float), true);
+    makeQuadVao(lineVao, lineBuffer, ribbon, sizeof(ribbon));
+    glBindBuffer(GL_ARRAY_BUFFER, lineBuffer);
+    SetFloatAttribute(1, 4, 11 * sizeof(float), 0, true);
+    SetFloatAttribute(2, 3, 11 * sizeof(float), 4 * sizeof(float), true);
+    SetFloatAttribute(3, 4, 11 * sizeof(float), 7 * sizeof(float), true);
+    glGenVertexArrays(1, &uiVao);
+    glBindVertexArray(uiVao);
+    glBindBuffer(GL_ARRAY_BUFFER, quadBuffer);
+    SetFloatAttribute(0, 2, 0, 0, false);
+    glGenBuffers(1, &uiBuffer);
+    glBindBuffer(GL_ARRAY_BUFFER, uiBuffer);
+    for (GLuint i = 0; i < 4; ++i)
+        SetFloatAttribute(1 + i, 4, sizeof(UiInstance), i * 4 * sizeof(float), true);
+    glBindVertexArray(0);
+
+    if (!atlas.Bake(quadVao)) {
+        Log::Warning("render", "the picture atlas could not be drawn");
+        return false;
+    }
+    haveFont = texts.Open();
+    return true;
+}
+
+template <typename T>
+void GlRenderer::Upload(GLuint buffer, std::size_t& capacityBytes, const std::vector<T>& data) {
+    glBindBuffer(GL_ARRAY_BUFFER, buffer);
+    std::size_t bytes = data.size() * sizeof(T);
+    if (bytes > capacityBytes) {
+        capacityBytes = std::max(bytes, capacityBytes * 2);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(capacityBytes), nullptr, GL_STREAM_DRAW);
+    } else {
+        // Orphaning lets the driver hand out fresh storage instead of waiting on last frame's draws.
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(capacityBytes), nullptr, GL_STREAM_DRAW);
+    }
+    if (bytes) glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), data.data());
+}
+
+// ---- Meshes
+
+void GlRenderer::SyncMeshes(const MeshLibrary& meshes) {
+    if (meshes.Generation() != meshGeneration) {
+        // A new scene: its meshes replace the last one's from the first registered id on.
+        while (gpuMeshes.size() > MeshLibrary::kBuiltinCount) {
+            GpuMesh& m = gpuMeshes.back();
+            glDeleteVertexArrays(1, &m.vao);
+            glDeleteBuffers(1, &m.vertices);
+            glDeleteBuffers(1, &m.indices);
+            gpuMeshes.pop_back();
+        }
+        meshGeneration = meshes.Generation();
+    }
+    std::vector<float> interleaved;
+    while (gpuMeshes.size() < meshes.Count()) {
+        const MeshData& data = meshes.Get(static_cast<MeshId>(gpuMeshes.size()));
+        interleaved.clear();
+        for (std::size_t i = 0; i < data.positions.size(); ++i) {
+            const Vec3 &p = data.positions[i], &n = data.normals[i];
+            interleaved.insert(interleaved.end(),
+                               {p.x, p.y, p.z, n.x, n.y, n.z, data.uvs[i].x, data.uvs[i].y});
+        }
+        GpuMesh m;
+        glGenVertexArrays(1, &m.vao);
+        glBindVertexArray(m.vao);
+        glGenBuffers(1, &m.vertices);
+        glBindBuffer(GL_ARRAY_BUFFER, m.vertices);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(interleaved.size() * sizeof(float)),
+                     interleaved.data(), GL_STATIC_DRAW);
+        SetFloatAttribute(0, 3, 8 * sizeof(float), 0, false);
+        SetFloatAttribute(1, 3, 8 * sizeof(float), 3 * sizeof(float), false);
+        SetFloatAttribute(2, 2, 8 * sizeof(float), 6 * sizeof(float), false);
+        glGenBuffers(1, &m.indices);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.indices);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER,
+                     static_cast<GLsizeiptr>(data.indices.size() * sizeof(std::uint32_t)),
+                     data.indices.data(), GL_STATIC_DRAW);
+        m.indexCount = static_cast<GLsizei>(data.indices.size());
+        gpuMeshes.push_back(m);
+    }
+    glBindVertexArray(0);
+}
+
+// ES 3.0 has no base instance, so each run points the instance attributes at its own first entry.
+void GlRenderer::BindInstances(const GpuMesh& mesh, std::uint32_t firstInstance) {
+    glBindVertexArray(mesh.vao);
+    glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer);
+    const std::size_t base = firstInstance * sizeof(MeshInstance);
+    const GLsizei stride = sizeof(MeshInstance);
+    for (GLuint i = 0; i < 4; ++i) SetFloatAttribute(3 + i, 4, stride, base + i * 4 * sizeof(float), true);
+    for (GLuint i = 0; i < 3; ++i)
+        SetFloatAttribute(7 + i, 3, stride, base + (16 + i * 3) * sizeof(float), true);
+    SetFloatAttribute(10, 4, stride, base + offsetof(MeshInstance, color), true);
+    SetFloatAttribute(11, 4, stride, base + offsetof(MeshInstance, cell), true);
+}
+
+// ---- Shadow fitting
+
+void GlRenderer::EnsureShadowMap() {
+    if (shadowAllocated == shadowSize && shadowTexture) return;
+    if (!shadowTexture) glGenTextures(1, &shadowTexture);
+    glBindTexture(GL_TEXTURE_2D, shadowTexture);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, shadowSize, shadowSize, 0, GL_DEPTH_COMPONENT,
+                 GL_UNSIGNED_INT, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+    if (!shadowFbo) glGenFramebuffers(1, &shadowFbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowTexture, 0);
+    GLenum none = GL_NONE;
+    glDrawBuffers(1, &none);
+    glReadBuffer(GL_NONE);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    shadowAllocated = shadowSize;
+}
+
+// An orthographic box along the light around the near part of the view, moved in whole texels so
+// shadow edges stand still while the camera moves.
+glm::mat4 GlRenderer::FitShadow(const RenderFrame& frame, const RenderCamera& camera) {
+    Vec3 forward = camera.rotation.Normalized().Forward();
+    float farZ = std::min(camera.farClip, kShadowDistance);
+    float nearZ = camera.nearClip;
+    float tanY = std::tan(camera.verticalFov * 0.5f * kDegToRad), tanX = tanY * camera.Aspect();
+    float middle = (nearZ + farZ) * 0.5f;
+    Vec3 centre = camera.position + forward * middle;
+    // The slice's corners all lie within this radius of its centre.
+    float farHalfDiagonal = farZ * std::sqrt(tanX * tanX + tanY * tanY);
+    float radius = std::sqrt((farZ - middle) * (farZ - middle) + farHalfDiagonal * farHalfDiagonal);
+
+    Vec3 direction = frame.light.direction.Normalized();
+    if (direction.SqrLength() == 0) direction = Vec3::Down();
+    Quat lightRotation =
+        Quat::LookRotation(direction, std::abs(direction.y) > 0.99f ? Vec3::Forward() : Vec3::Up());
+    glm::mat4 rotation = TRS(Vec3::Zero(), lightRotation, Vec3::One());
+    glm::mat4 view = glm::transpose(rotation);
+    glm::vec4 c = view * glm::vec4(ToGlm(centre), 1.0f);
+    float texel = 2.0f * radius / static_cast<float>(shadowSize);
+    shadowTexelWorld = texel;
+    shadowDepthRange = 2.0f * radius + 40.0f;
+    c.x = std::floor(c.x / texel) * texel;
+    c.y = std::floor(c.y / texel) * texel;
+    // Casters behind the slice (towards the light) still throw shadows into it.
+    glm::mat4 projection = glm::orthoLH_NO(c.x - radius, c.x + radius, c.y - radius, c.y + radius,
+                                           c.z - radius - 40.0f, c.z + radius);
+    return projection * view;
+}
+
+// ---- Instance preparation
+
+void GlRenderer::PrepareInstances(const RenderFrame& frame, const RenderCamera& camera) {
+    opaqueKeys.clear();
+    transparentKeys.clear();
+    const std::size_t meshCount = gpuMeshes.size();
+    for (std::size_t i = 0; i < frame.meshes.size(); ++i) {
+        const MeshDraw& d = frame.meshes[i];
+        if (d.mesh >= meshCount || d.color.a <= 0.0f) continue;
+        if (d.color.a < 0.999f) {
+            // Farthest first; the depth's float bits order like the floats for positive values.
+            Vec3 at = TransformPoint(d.model, Vec3::Zero());
+            float depth = std::max(Distance(at, camera.position), 0.0f);
+            std::uint32_t bits;
+            std::memcpy(&bits, &depth, sizeof(bits));
+            transparentKeys.push_back((static_cast<std::uint64_t>(~bits) << 32) | i);
+        } else {
+            // By mesh, shadow casters first within each mesh, then in frame order.
+            opaqueKeys.push_back((static_cast<std::uint64_t>(d.mesh) << 40) |
+                                 (static_cast<std::uint64_t>(d.castShadows ? 0 : 1) << 32) | i);
+        }
+    }
+    std::sort(opaqueKeys.begin(), opaqueKeys.end());
+    std::sort(transparentKeys.begin(), transparentKeys.end());
+
+    instances.clear();
+    opaqueRuns.clear();
+    transparentRuns.clear();
+    auto append = [&](std::uint64_t key, std::vector<Run>& runs, bool countCasters) {
+        const MeshDraw& d = frame.meshes[key & 0xFFFFFFFFu];
+        MeshInstance inst;
+        std::memcpy(inst.model, &d.model[0][0], sizeof(inst.model));
+        glm::mat3 normal = glm::transpose(glm::inverse(glm::mat3(d.model)));
+        std::memcpy(inst.normal, &normal[0][0], sizeof(inst.normal));
+        Store(inst.color, d.color);
+        AtlasCell cell = atlas.Cell(d.picture);
+        inst.cell[0] = cell.u;
+        inst.cell[1] = cell.v;
+        inst.cell[2] = cell.width;
+        inst.cell[3] = cell.height;
+        auto index = static_cast<std::uint32_t>(instances.size());
+        instances.push_back(inst);
+        if (runs.empty() || runs.back().mesh != d.mesh) runs.push_back({d.mesh, index, 0, 0});
+        ++runs.back().count;
+        if (countCasters && d.castShadows) ++runs.back().casters;
+    };
+    for (std::uint64_t key : opaqueKeys) append(key, opaqueRuns, true);
+    for (std::uint64_t key : transparentKeys) append(key, transparentRuns, false);
+    Upload(instanceBuffer, instanceBytes, instances);
+    stats.meshDraws = static_cast<int>(instances.size());
+}
+
+// ---- Passes
+
+void GlRenderer::Render(const RenderFrame& frame, const MeshLibrary& meshes, int width, int height) {
+    stats = {};
+    std::uint64_t rendersBefore = texts.RenderCount();
+    SyncMeshes(meshes);
+    RenderCamera camera = frame.camera;
+    camera.viewportWidth = std::max(width, 1);
+    camera.viewportHeight = std::max(height, 1);
+    PrepareInstances(frame, camera);
+
+    glm::mat4 lightViewProj(1.0f);
+    bool shadows = frame.light.shadowStrength > 0.0f;
+    glEnable(GL_DEPTH_TEST);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+    glFrontFace(GL_CW);  // the mesh builders wind their triangles clockwise as seen from outside
+    if (shadows) {
+        EnsureShadowMap();
+        lightViewProj = FitShadow(frame, camera);
+        glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
+        glViewport(0, 0, shadowAllocated, shadowAllocated);
+        glClear(GL_DEPTH_BUFFER_BIT);
+        // Open shapes (planes, quads) must cast too, so nothing is culled here.
+        glDisable(GL_CULL_FACE);
+        glEnable(GL_POLYGON_OFFSET_FILL);
+        glPolygonOffset(1.5f, 2.0f);
+        shadow.Use();
+        glUniformMatrix4fv(shadowLightViewProjection, 1, GL_FALSE, &lightViewProj[0][0]);
+        for (const Run& run : opaqueRuns) {
+            if (!run.casters) continue;
+            const GpuMesh& m = gpuMeshes[run.mesh];
+            BindInstances(m, run.first);
+            glDrawElementsInstanced(GL_TRIANGLES, m.indexCount, GL_UNSIGNED_INT, nullptr,
+                                    static_cast<GLsizei>(run.casters));
+            ++stats.drawCalls;
+            stats.shadowCasters += static_cast<int>(run.casters);
+        }
+        glDisable(GL_POLYGON_OFFSET_FILL);
+    }
+
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(0, 0, width, height);
+    const Color& bg = camera.background;
+    glClearColor(bg.r, bg.g, bg.b, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    DrawMeshes(frame, camera, lightViewProj);
+    DrawParticles(frame, camera);
+    DrawLines(frame, camera);
+    DrawUi(frame, width, height);
+    glBindVertexArray(0);
+    texts.EndFrame();
+    stats.textsRendered = static_cast<int>(texts.RenderCount() - rendersBefore);
+}
+
+void GlRenderer::DrawMeshes(const RenderFrame& frame, const RenderCamera& camera,
+                            const glm::mat4& lightViewProj) {
+    glm::mat4 viewProj = camera.ViewProjection();
+    Vec3 toLight = -frame.light.direction.Normalized();
+    if (toLight.SqrLength() == 0) toLight = Vec3::Up();
+    const Color& lc = frame.light.color;
+    float li = frame.light.intensity;
+    bool shadows = frame.light.shadowStrength > 0.0f;
+    lit.Use();
+    glUniformMatrix4fv(litUniforms.viewProjection, 1, GL_FALSE, &viewProj[0][0]);
+    glUniformMatrix4fv(litUniforms.lightViewProjection, 1, GL_FALSE, &lightViewProj[0][0]);
+    glUniform3f(litUniforms.toLight, toLight.x, toLight.y, toLight.z);
+    glUniform3f(litUniforms.lightColor, lc.r * li, lc.g * li, lc.b * li);
+    glUniform3f(litUniforms.ambient, frame.ambient.r, frame.ambient.g, frame.ambient.b);
+    glUniform3f(litUniforms.cameraPosition, camera.position.x, camera.position.y, camera.position.z);
+    glUniform3f(litUniforms.fogColor, camera.background.r, camera.background.g, camera.background.b);
+    glUniform1f(litUniforms.shadowStrength, shadows ? Clamp01(frame.light.shadowStrength) : 0.0f);
+    // The filter reaches about four texels out; both biases are sized to clear a floor lit at a
+    // slant over that reach, and no more, so feet stay on their shadows.
+    glUniform1f(litUniforms.normalBias, shadowTexelWorld * 2.5f);
+    glUniform1f(litUniforms.depthBias, shadowTexelWorld * 3.0f / std::max(shadowDepthRange, 1.0f));
+    glUniform1f(litUniforms.shadowTexel, 1.0f / static_cast<float>(std::max(shadowAllocated, 1)));
+    glActiveTexture(GL_TEXTURE0 + kShadowUnit);
+    glBindTexture(GL_TEXTURE_2D, shadows ? shadowTexture : 0);
+    glActiveTexture(GL_TEXTURE0 + kAtlasUnit);
+    glBindTexture(GL_TEXTURE_2D, atlas.Texture());
+
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    glUniform1f(litUniforms.alphaCut, 0.5f);  // pictures with holes (faces) are cut out
+    for (const Run& run : opaqueRuns) {
+        const GpuMesh& m = gpuMeshes[run.mesh];
+        BindInstances(m, run.first);
+        glDrawElementsInstanced(GL_TRIANGLES, m.indexCount, GL_UNSIGNED_INT, nullptr,
+                                static_cast<GLsizei>(run.count));
+        ++stats.drawCalls;
+    }
+    if (!transparentRuns.empty()) {
+        glEnable(GL_BLEND);
+        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        glDepthMask(GL_FALSE);
+        glUniform1f(litUniforms.alphaCut, 0.0f);
+        for (const Run& run : transparentRuns) {
+            const GpuMesh& m = gpuMeshes[run.mesh];
+            BindInstances(m, run.first);
+            glDrawElementsInstanced(GL_TRIANGLES, m.indexCount, GL_UNSIGNED_INT, nullptr,
+                                    static_cast<GLsizei>(run.count));
+            ++stats.drawCalls;
+        }
+        glDepthMask(GL_TRUE);
+        glDisable(GL_BLEND);
+    }
+}
+
+void GlRenderer::DrawParticles(const RenderFrame& frame, const RenderCamera& camera) {
+    if (frame.particles.empty()) return;
+    particleData.clear();
+    for (const ParticleQuad& p : frame.particles)
+        particleData.insert(particleData.end(), {p.position.x, p.position.y, p.position.z, p.size, p.color.r,
+                                                 p.color.g, p.color.b, p.color.a});
+    Upload(particleBuffer, particleBytes, particleData);
+    glm::mat4 viewProj = camera.ViewProjection();
+    Quat rotation = camera.rotation.Normalized();
+    Vec3 right = rotation.Right(), up = rotation.Up();
+    particle.Use();
+    glUniformMatrix4fv(particleViewProjection, 1, GL_FALSE, &viewProj[0][0]);
+    glUniform3f(particleRight, right.x, right.y, right.z);
+    glUniform3f(particleUp, up.x, up.y, up.z);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glDepthMask(GL_FALSE);
+    glBindVertexArray(particleVao);
+    glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, static_cast<GLsizei>(frame.particles.size()));
+    ++stats.drawCalls;
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+}
+
+void GlRenderer::DrawLines(const RenderFrame& frame, const RenderCamera& camera) {
+    if (frame.lines.empty()) return;
+    lineData.clear();
+    for (const LineSegment& l : frame.lines)
+        lineData.insert(lineData.end(), {l.from.x, l.from.y, l.from.z, l.width, l.to.x, l.to.y, l.to.z,
+                                         l.color.r, l.color.g, l.color.b, l.color.a});
+    Upload(lineBuffer, lineBytes, lineData);
+    glm::mat4 viewProj = camera.ViewProjection();
+    line.Use();
+    glUniformMatrix4fv(lineViewProjection, 1, GL_FALSE, &viewProj[0][0]);
+    glUniform3f(lineCamera, camera.position.x, camera.position.y, camera.position.z);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glBindVertexArray(lineVao);
+    glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, static_cast<GLsizei>(frame.lines.size()));
+    ++stats.drawCalls;
+    glDisable(GL_BLEND);
+}
+
+void GlRenderer::DrawUi(const RenderFrame& frame, int width, int height) {
+    if (frame.images.empty() && frame.texts.empty()) return;
+    uiData.clear();
+    uiBatches.clear();
+    auto push = [&](GLuint texture, const UiInstance& inst) {
+        auto index = static_cast<std::uint32_t>(uiData.size());
+        uiData.push_back(inst);
+        if (uiBatches.empty() || uiBatches.back().texture != texture)
+            uiBatches.push_back({texture, index, 0});
+        ++uiBatches.back().count;
+    };
+    // Images and texts interleave by their canvas order; images win ties.
+    std::size_t i = 0, t = 0;
+    while (i < frame.images.size() || t < frame.texts.size()) {
+        bool image = t >= frame.texts.size() ||
+                     (i < frame.images.size() && frame.images[i].order <= frame.texts[t].order);
+        UiInstance inst{};
+        if (image) {
+            const UiImage& im = frame.images[i++];
+            AtlasCell cell = atlas.Cell(im.picture);
+            inst = {{im.rect.x, im.rect.y, im.rect.width, im.rect.height},
+                    {im.rotation * kDegToRad, Clamp01(im.fill), static_cast<float>(im.fillMethod),
+                     cell.width > 0 ? 1.0f : 0.0f},
+                    {im.color.r, im.color.g, im.color.b, im.color.a},
+                    {cell.u, cell.v, cell.width, cell.height}};
+            // Colour-only images join any neighbouring batch: the texture is not sampled for them.
+            push(cell.width > 0 || uiBatches.empty() ? atlas.Texture() : uiBatches.back().texture, inst);
+        } else {
+            const UiText& tx = frame.texts[t++];
+            if (!haveFont || tx.color.a <= 0) continue;
+            TextTexture tex = texts.Get(tx.text, tx.size);
+            if (!tex.texture) continue;
+            float w = static_cast<float>(tex.width), h = static_cast<float>(tex.height);
+            float x = tx.align == TextAlign::Left    ? tx.rect.x
+                      : tx.align == TextAlign::Right ? tx.rect.x + tx.rect.width - w
+                                                     : tx.rect.x + (tx.rect.width - w) * 0.5f;
+            float y = tx.verticalAlign == TextVerticalAlign::Bottom ? tx.rect.y
+                      : tx.verticalAlign == TextVerticalAlign::Top  ? tx.rect.y + tx.rect.height - h
+                                                                    : tx.rect.y + (tx.rect.height - h) * 0.5f;
+            // Whole pixels keep the glyphs sharp; the surface's first row is its top.
+            inst = {{std::round(x), std::round(y), w, h},
+                    {0, 1, 0, 2},
+                    {tx.color.r, tx.color.g, tx.color.b, tx.color.a},
+                    {0, 1, 1, -1}};
+            push(tex.texture, inst);
+        }
+    }
+    if (uiData.empty()) return;
+    Upload(uiBuffer, uiBytes, uiData);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    ui.Use();
+    glUniform2f(uiViewport, static_cast<float>(width), static_cast<float>(height));
+    glActiveTexture(GL_TEXTURE0 + kAtlasUnit);
+    glBindVertexArray(uiVao);
+    glBindBuffer(GL_ARRAY_BUFFER, uiBuffer);
+    for (const UiBatch& batch : uiBatches) {
+        glBindTexture(GL_TEXTURE_2D, batch.texture);
+        const std::size_t base = batch.first * sizeof(UiInstance);
+        for (GLuint k = 0; k < 4; ++k)
+            SetFloatAttribute(1 + k, 4, sizeof(UiInstance), base + k * 4 * sizeof(float), true);
+        glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, static_cast<GLsizei>(batch.count));
+        ++stats.drawCalls;
+    }
+    glDisable(GL_BLEND);
+    glEnable(GL_DEPTH_TEST);
+}
+
+// ---- Read-back
+
+bool GlRenderer::ReadPixels(std::vector<std::uint8_t>& rgba, int& width, int& height) const {
+    GLint viewport[4] = {};
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    width = viewport[2];
+    height = viewport[3];
+    if (width <= 0 || height <= 0) return false;
+    rgba.resize(static_cast<std::size_t>(width) * height * 4);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    // OpenGL's first row is the bottom one.
+    const std::size_t row = static_cast<std::size_t>(width) * 4;
+    std::vector<std::uint8_t> swap(row);
+    for (int y = 0; y < height / 2; ++y) {
+        std::uint8_t* a = rgba.data() + y * row;
+        std::uint8_t* b = rgba.data() + (height - 1 - y) * row;
+        std::memcpy(swap.data(), a, row);
+        std::memcpy(a, b, row);
+        std::memcpy(b, swap.data(), row);
+    }
+    return glGetError() == GL_NO_ERROR;
+}
+
+}  // namespace eng

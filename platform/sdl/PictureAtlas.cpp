@@ -1,0 +1,67 @@
+#include "platform/sdl/PictureAtlas.h"
+
+#include "platform/sdl/GlShader.h"
+#include "platform/sdl/Shaders.h"
+
+namespace eng {
+
+namespace {
+constexpr int kCount = static_cast<int>(Picture::Count);
+constexpr int kRows = (kCount + PictureAtlas::kColumns - 1) / PictureAtlas::kColumns;
+}  // namespace
+
+PictureAtlas::~PictureAtlas() {
+    if (texture) glDeleteTextures(1, &texture);
+}
+
+AtlasCell PictureAtlas::Cell(Picture picture) const {
+    int index = static_cast<int>(picture);
+    if (index <= 0 || index >= kCount) return {};
+    float w = 1.0f / kColumns, h = 1.0f / kRows;
+    return {(index % kColumns) * w, (index / kColumns) * h, w, h};
+}
+
+bool PictureAtlas::Bake(GLuint quadVao) {
+    GlShader shader;
+    if (!shader.Build("picture", shaders::kPictureVertex, shaders::kPictureFragment)) return false;
+    const int width = kColumns * kCellPixels, height = kRows * kCellPixels;
+    glGenTextures(1, &texture);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    // Few levels: a cell's empty border is wide enough that neighbours do not bleed in at these.
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 4);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+
+    GLuint fbo = 0;
+    glGenFramebuffers(1, &fbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
+    bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    if (complete) {
+        glViewport(0, 0, width, height);
+        glDisable(GL_DEPTH_TEST);
+        glDisable(GL_BLEND);
+        glClearColor(1, 1, 1, 0);
+        glClear(GL_COLOR_BUFFER_BIT);
+        shader.Use();
+        glUniform1f(shader.Uniform("uPixel"), 2.0f / kCellPixels);
+        GLint cellRect = shader.Uniform("uCellRect"), pictureId = shader.Uniform("uPicture");
+        glBindVertexArray(quadVao);
+        for (int i = 1; i < kCount; ++i) {
+            AtlasCell c = Cell(static_cast<Picture>(i));
+            glUniform4f(cellRect, c.u * 2 - 1, c.v * 2 - 1, c.width * 2, c.height * 2);
+            glUniform1i(pictureId, i);
+            glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+        }
+        glBindTexture(GL_TEXTURE_2D, texture);
+        glGenerateMipmap(GL_TEXTURE_2D);
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glDeleteFramebuffers(1, &fbo);
+    return complete;
+}
+
+}  // namespace eng

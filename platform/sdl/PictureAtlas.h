@@ -1,0 +1,36 @@
+#pragma once
+// The named pictures, drawn once by the picture shader into one mipmapped texture when the
+// renderer starts; meshes and the UI then sample their cell. Needs a current OpenGL context.
+
+#include <epoxy/gl.h>
+
+#include <array>
+
+#include "platform/render/Picture.h"
+
+namespace eng {
+
+struct AtlasCell {
+    float u = 0, v = 0, width = 0, height = 0;  // width 0: no picture, the colour alone
+};
+
+class PictureAtlas {
+public:
+    static constexpr int kCellPixels = 256;
+    static constexpr int kColumns = 4;
+
+    PictureAtlas() = default;
+    ~PictureAtlas();
+    PictureAtlas(const PictureAtlas&) = delete;
+    PictureAtlas& operator=(const PictureAtlas&) = delete;
+
+    // `quadVao` draws a unit square (corners 0..1 at location 0) as a triangle strip.
+    bool Bake(GLuint quadVao);
+    GLuint Texture() const { return texture; }
+    AtlasCell Cell(Picture picture) const;
+
+private:
+    GLuint texture = 0;
+};
+
+}  // namespace eng

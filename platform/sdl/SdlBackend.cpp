@@ -1,0 +1,62 @@
+#include "platform/sdl/SdlBackend.h"
+
+#include <SDL.h>
+
+#include "platform/core/Log.h"
+#include "platform/sdl/PngWriter.h"
+
+namespace eng {
+
+SdlBackend::~SdlBackend() {
+    Close();
+}
+
+bool SdlBackend::Open(const BackendOptions& options) {
+    Close();
+    if (!window.Open(options.window)) return false;
+    renderer = std::make_unique<GlRenderer>();
+    renderer->SetShadowMapSize(options.shadowMapSize);
+    if (!renderer->Init()) {
+        std::fprintf(stderr, "tarvo: the renderer could not start on this display (see the log above)\n");
+        Close();
+        return false;
+    }
+    wantAudio = options.audio;
+    if (options.haptics) haptics.Open();
+    return true;
+}
+
+void SdlBackend::Close() {
+    audio.Close();
+    haptics.Close();
+    renderer.reset();  // before the context goes
+    window.Close();
+}
+
+void SdlBackend::Render(const RenderFrame& frame, const MeshLibrary& meshes) {
+    if (renderer) renderer->Render(frame, meshes, window.DrawableWidth(), window.DrawableHeight());
+}
+
+bool SdlBackend::ReadPixels(std::vector<std::uint8_t>& rgba, int& width, int& height) const {
+    return renderer && renderer->ReadPixels(rgba, width, height);
+}
+
+bool SdlBackend::SaveScreenshot(const std::string& path) {
+    int width = 0, height = 0;
+    if (!ReadPixels(pixels, width, height)) {
+        Log::Warning("render", "screenshot " + path + ": the frame could not be read back");
+        return false;
+    }
+    return WritePng(path, pixels, width, height);
+}
+
+bool SdlBackend::StartAudio(AudioOut::Mixer mixer) {
+    if (!wantAudio) return false;
+    // AudioOut logs why it failed; one try is enough for a session.
+    if (audioWarned) return false;
+    bool ok = audio.Open(std::move(mixer));
+    audioWarned = !ok;
+    return ok;
+}
+
+}  // namespace eng

@@ -1,0 +1,67 @@
+#pragma once
+// The game's window on SDL2 with an OpenGL 3.3 core context: portrait by default, resizable,
+// high-density aware, F11 for fullscreen. Turns mouse and touch into the primary pointer and keys
+// R, T, E, M into Input, reports the drawable size to Screen, and tells the caller when the app is
+// paused, resumed or asked to quit. Main thread only.
+
+#include <functional>
+
+struct SDL_Window;
+typedef void* SDL_GLContext;
+union SDL_Event;
+
+namespace eng {
+
+enum class AppEvent { Paused, Resumed, Quit };
+
+struct WindowOptions {
+    int width = 540;  // window size in screen units (points); the drawable may be denser
+    int height = 960;
+    bool fullscreen = false;
+    bool vsync = true;
+    const char* title = "Tarvo";
+};
+
+class SdlWindow {
+public:
+    SdlWindow() = default;
+    ~SdlWindow();
+    SdlWindow(const SdlWindow&) = delete;
+    SdlWindow& operator=(const SdlWindow&) = delete;
+
+    // Opens the window and makes its context current. Without a display it says so in one line on
+    // standard error and returns false.
+    bool Open(const WindowOptions& options);
+    void Close();
+    bool IsOpen() const { return window != nullptr; }
+
+    // Called from PollEvents for each app event; set it before polling.
+    void SetAppEventHandler(std::function<void(AppEvent)> handler) { onAppEvent = std::move(handler); }
+    // Handles every waiting event; call once per frame after Input::BeginFrame.
+    void PollEvents();
+    // Shows the frame drawn since the last swap (waits for vsync when on).
+    void Present();
+    void ToggleFullscreen();
+
+    int DrawableWidth() const { return drawableWidth; }
+    int DrawableHeight() const { return drawableHeight; }
+    bool Fullscreen() const { return fullscreen; }
+    SDL_Window* Handle() const { return window; }
+
+private:
+    void HandleEvent(const SDL_Event& event);
+    void UpdateSize();
+    void Emit(AppEvent event);
+
+    SDL_Window* window = nullptr;
+    SDL_GLContext context = nullptr;
+    std::function<void(AppEvent)> onAppEvent;
+    int windowWidth = 0, windowHeight = 0;
+    int drawableWidth = 0, drawableHeight = 0;
+    bool fullscreen = false;
+    bool paused = false;
+    long long primaryFinger = -1;  // the touch that drives the pointer, -1 when none
+    bool mouseDown = false;
+};
+
+}  // namespace eng

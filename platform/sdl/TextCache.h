@@ -1,0 +1,60 @@
+#pragma once
+// Texts of the UI as textures, through SDL2_ttf and a bold rounded font of the system. Each string
+// at each size is rendered once and kept while it is drawn; a texture not drawn for a few seconds
+// is dropped. Looking a text up allocates nothing, so a steady frame allocates nothing.
+// Needs a current OpenGL context; main thread only.
+
+#include <epoxy/gl.h>
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+typedef struct _TTF_Font TTF_Font;
+
+namespace eng {
+
+struct TextTexture {
+    GLuint texture = 0;
+    int width = 0, height = 0;  // pixels
+};
+
+class TextCache {
+public:
+    TextCache() = default;
+    ~TextCache();
+    TextCache(const TextCache&) = delete;
+    TextCache& operator=(const TextCache&) = delete;
+
+    // Finds the font; false (with a message naming the font package) when none is installed.
+    bool Open();
+    // The first font file of the search list that exists, or empty.
+    static std::string FindFontFile();
+
+    // The texture of `text` at `pixelSize`; an empty texture for an empty text or a failure.
+    TextTexture Get(std::string_view text, float pixelSize);
+    // Called once per frame after drawing: ages the entries and drops those long unused.
+    void EndFrame();
+    std::size_t Size() const { return entries.size(); }
+    // Texts rendered since the start; stays put across frames that only repeat old texts.
+    std::uint64_t RenderCount() const { return renders; }
+
+private:
+    struct Entry {
+        std::string text;
+        int size = 0;
+        TextTexture texture;
+        std::uint32_t lastUsed = 0;
+    };
+    TTF_Font* FontOfSize(int size);
+
+    std::string fontFile;
+    std::unordered_map<int, TTF_Font*> fonts;
+    std::unordered_multimap<std::uint64_t, Entry> entries;
+    std::uint32_t frame = 0;
+    std::uint64_t renders = 0;
+    bool warned = false;
+};
+
+}  // namespace eng
