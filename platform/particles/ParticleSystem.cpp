@@ -40,6 +40,7 @@ void ParticleSystem::Play() {
     playing = true;
     time = 0;
     rateCarry = 0;
+    hasLastEmitterPosition = false;  // a restarted effect has usually been moved (pooled trails)
 }
 
 void ParticleSystem::Stop(bool clear) {
@@ -74,12 +75,16 @@ void ParticleSystem::Simulate(float dt, Vec3 emitterPosition, Quat emitterRotati
         }
         count = kept;
 
-        if (playing) RunEmission(dt, emitterPosition, emitterRotation);
+        Vec3 from = hasLastEmitterPosition ? lastEmitterPosition : emitterPosition;
+        if (playing) RunEmission({from, emitterPosition, emitterRotation, dt});
+        lastEmitterPosition = emitterPosition;
+        hasLastEmitterPosition = true;
     }
     UpdateOutputs(emitterPosition, emitterRotation);
 }
 
-void ParticleSystem::RunEmission(float dt, Vec3 emitterPosition, Quat emitterRotation) {
+void ParticleSystem::RunEmission(const StepPose& pose) {
+    const float dt = pose.dt;
     float done = 0;  // seconds of this step already covered
     while (playing && done < dt) {
         float left = dt - done;
@@ -92,14 +97,13 @@ void ParticleSystem::RunEmission(float dt, Vec3 emitterPosition, Quat emitterRot
         // so emission looks the same at any frame rate.
         for (const Burst& b : settings.bursts) {
             if (b.time >= t0 && (b.time < t1 || (reachesEnd && b.time <= t1 && !settings.looping)))
-                Emit(b.count, dt - done - (b.time - t0), emitterPosition, emitterRotation);
+                Emit(b.count, dt - done - (b.time - t0), pose);
         }
         float rate = settings.rateOverTime;
         if (rate > 0) {
             float owed = rateCarry + rate * span;
             int n = int(owed);
-            for (int m = 1; m <= n; ++m)
-                Emit(1, dt - done - (float(m) - rateCarry) / rate, emitterPosition, emitterRotation);
+            for (int m = 1; m <= n; ++m) Emit(1, dt - done - (float(m) - rateCarry) / rate, pose);
             rateCarry = owed - float(n);
         }
 
@@ -117,8 +121,10 @@ void ParticleSystem::RunEmission(float dt, Vec3 emitterPosition, Quat emitterRot
     }
 }
 
-void ParticleSystem::Emit(int n, float age, Vec3 emitterPosition, Quat emitterRotation) {
-    age = std::max(age, 0.0f);
+void ParticleSystem::Emit(int n, float age, const StepPose& pose) {
+    age = std::clamp(age, 0.0f, pose.dt);
+    const Quat emitterRotation = pose.rotation;
+    const Vec3 emitterPosition = Lerp(pose.to, pose.from, age / pose.dt);
     Vec3 gravityWorld = Vec3::Down() * (kGravity * settings.gravityModifier);
     bool world = settings.simulationSpace == SimulationSpace::World;
     Vec3 gravity = world ? gravityWorld : emitterRotation.Inverse() * gravityWorld;

@@ -42,7 +42,9 @@ public:
     float Time() const { return time; }
 
     // Advances by `dt` seconds of game time: ages and moves live particles, removes those past their
-    // lifetime, then emits. The pose is the emitter's world position and rotation this frame.
+    // lifetime, then emits. The pose is the emitter's world position and rotation this frame. In world
+    // space, particles born during the step are spread along the emitter's path since the last step,
+    // so a fast emitter leaves a trail and not clumps; Play and Clear forget that path.
     void Simulate(float dt, Vec3 emitterPosition, Quat emitterRotation);
 
     // Live particles as of the last Simulate (or Clear): world positions, current colours and sizes.
@@ -67,10 +69,17 @@ private:
     };
 
     float NextFloat();  // uniform in [0, 1)
-    // Emits up to n particles born `age` seconds ago.
-    void Emit(int n, float age, Vec3 emitterPosition, Quat emitterRotation);
+    // The emitter's pose during the step being simulated.
+    struct StepPose {
+        Vec3 from;  // position at the start of the step
+        Vec3 to;    // position at its end
+        Quat rotation;
+        float dt;
+    };
+    // Emits up to n particles born `age` seconds before the end of the step.
+    void Emit(int n, float age, const StepPose& pose);
     // Advances emission over [time, time + dt) of the cycle, wrapping at the end of a looping one.
-    void RunEmission(float dt, Vec3 emitterPosition, Quat emitterRotation);
+    void RunEmission(const StepPose& pose);
     void UpdateOutputs(Vec3 emitterPosition, Quat emitterRotation);
 
     ParticleSystemSettings settings;
@@ -82,6 +91,8 @@ private:
     bool playing = false;
     float time = 0;
     float rateCarry = 0;  // fraction of a particle owed by the rate emission
+    Vec3 lastEmitterPosition;
+    bool hasLastEmitterPosition = false;
     std::uint64_t rngState = 0;
 };
 

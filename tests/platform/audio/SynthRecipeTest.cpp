@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -201,6 +202,12 @@ TEST(ShippedSounds, EveryRecipeLoadsCleanAndSoundsLikeItsKind) {
     EXPECT_NEAR(first / second, 1.0f, 0.3f);
     // The random shot sounds differ.
     EXPECT_NE(library.Get("shot")->SampleCount(), library.Get("shot2")->SampleCount());
+
+    // For listening: TARVO_WRITE_SOUNDS=folder writes every clip there as a WAV file.
+    if (const char* out = std::getenv("TARVO_WRITE_SOUNDS")) {
+        for (const std::string& name : library.Names())
+            EXPECT_TRUE(WriteWav(*library.Get(name), std::filesystem::path(out) / (name + ".wav"))) << name;
+    }
 }
 
 // ---- The library ----

@@ -226,6 +226,31 @@ TEST(ParticleMotion, LocalParticlesFollowTheEmitterAndWorldOnesStay) {
     }
 }
 
+TEST(ParticleMotion, AFastWorldEmitterLeavesATrailAndARestartDoesNotStreak) {
+    auto s = Quiet();
+    s.simulationSpace = SimulationSpace::World;
+    s.rateOverTime = 600;  // ten a frame
+    ParticleSystem ps(s);
+    ps.Play();
+    ps.Simulate(kFrame, {0, 0, 0}, {});
+    ps.Clear();
+    ps.Simulate(kFrame, {0, 0, 0}, {});
+    ps.Simulate(kFrame, {10, 0, 0}, {});
+    float minX = 100, maxX = -100;
+    for (Vec3 p : ps.Positions().subspan(10)) {
+        minX = std::min(minX, p.x);
+        maxX = std::max(maxX, p.x);
+    }
+    EXPECT_LT(minX, 2) << "born along the way from 0 to 10";
+    EXPECT_GT(maxX, 8);
+    // Stopped, moved far and played again: the new particles start at the new place only.
+    ps.Stop(true);
+    ps.Play();
+    ps.Simulate(kFrame, {50, 0, 0}, {});
+    ASSERT_GT(ps.ParticleCount(), 0);
+    for (Vec3 p : ps.Positions()) EXPECT_NEAR(p.x, 50, 1e-4f);
+}
+
 TEST(ParticleMotion, EmitterRotationTurnsTheEmissionDirection) {
     auto s = Quiet();
     s.bursts = {{0, 1}};
