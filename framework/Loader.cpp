@@ -1,0 +1,21 @@
+#include "framework/Loader.h"
+
+#include "framework/LevelGenerator.h"
+#include "framework/SaveManager.h"
+#include "platform/core/Log.h"
+#include "platform/core/Object.h"
+
+namespace Quillane {
+
+ENG_REGISTER_COMPONENT(Loader, "Loader");
+
+void Loader::OnCreate() {
+    if (auto save = Brantik::SaveManager::LoadGame()) Brantik::SaveManager::currentSave = *save;
+    if (show_UI) GetWorld().LoadScene(1, eng::LoadMode::Additive);
+    if (levelGenerator)
+        levelGenerator->LoadCurrentLevel();
+    else
+        eng::Log::Warning("content", "the Loader has no levelGenerator; no level scene is loaded");
+}
+
+}  // namespace Quillane

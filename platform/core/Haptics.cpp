@@ -1,0 +1,46 @@
+#include "platform/core/Haptics.h"
+
+#include "platform/core/EventStream.h"
+
+namespace eng {
+
+namespace {
+std::vector<HapticKind>& Pulses() {
+    static std::vector<HapticKind> pulses = [] {
+        std::vector<HapticKind> v;
+        v.reserve(256);
+        return v;
+    }();
+    return pulses;
+}
+std::function<void(HapticKind)>& Output() {
+    static std::function<void(HapticKind)> output;
+    return output;
+}
+}  // namespace
+
+const char* HapticKindName(HapticKind kind) {
+    switch (kind) {
+        case HapticKind::ImpactLight: return "ImpactLight";
+        case HapticKind::ImpactMedium: return "ImpactMedium";
+        case HapticKind::ImpactHeavy: return "ImpactHeavy";
+        case HapticKind::Success: return "Success";
+        case HapticKind::Failure: return "Failure";
+    }
+    return "?";
+}
+
+void Haptics::Play(HapticKind kind) {
+    auto& pulses = Pulses();
+    // Recording is for inspection; a long run keeps only the recent pulses.
+    if (pulses.size() >= 4096) pulses.erase(pulses.begin(), pulses.begin() + 2048);
+    pulses.push_back(kind);
+    if (EventStream::Enabled()) EventStream::Emit("haptic", {{"kind", HapticKindName(kind)}});
+    if (Output()) Output()(kind);
+}
+
+const std::vector<HapticKind>& Haptics::Recorded() { return Pulses(); }
+void Haptics::ClearRecorded() { Pulses().clear(); }
+void Haptics::SetOutput(std::function<void(HapticKind)> output) { Output() = std::move(output); }
+
+}  // namespace eng

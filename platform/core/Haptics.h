@@ -1,0 +1,22 @@
+#pragma once
+// Haptic pulses. Every pulse is recorded (headless runs and tests read them); a device output, set by
+// the window backend, plays them where the device can.
+
+#include <functional>
+#include <vector>
+
+namespace eng {
+
+enum class HapticKind { ImpactLight, ImpactMedium, ImpactHeavy, Success, Failure };
+
+const char* HapticKindName(HapticKind kind);
+
+class Haptics {
+public:
+    static void Play(HapticKind kind);
+    static const std::vector<HapticKind>& Recorded();
+    static void ClearRecorded();
+    static void SetOutput(std::function<void(HapticKind)> output);
+};
+
+}  // namespace eng
