@@ -65,8 +65,8 @@ TEST_P(MeshBuilders, EveryTriangleFacesAlongItsNormals) {
     }
 }
 
-TEST_P(MeshBuilders, SolidsHaveNoHoles) {
-    if (!GetParam().closed) GTEST_SKIP() << "an open surface";
+// Open surfaces still must not fold over themselves; solids must also be watertight.
+TEST_P(MeshBuilders, EdgesAreSharedConsistently) {
     MeshData mesh = GetParam().build();
     // Weld by position: seams and hard edges duplicate vertices on purpose.
     auto key = [&](std::uint32_t i) {
@@ -83,6 +83,7 @@ TEST_P(MeshBuilders, SolidsHaveNoHoles) {
     }
     for (const auto& [edge, count] : directed) {
         ASSERT_EQ(count, 1) << "an edge used twice in the same direction";
+        if (!GetParam().closed) continue;
         auto back = directed.find({edge.second, edge.first});
         ASSERT_TRUE(back != directed.end() && back->second == 1) << "an open edge";
     }
