@@ -50,12 +50,14 @@ public:
     void PlayHaptic(HapticKind kind) { haptics.Play(kind); }
 
     int DrawCalls() const { return renderer ? renderer->Stats().drawCalls : 0; }
-    const RenderStats& Stats() const { return renderer->Stats(); }
+    // All zero before the backend is open.
+    const RenderStats& Stats() const { return renderer ? renderer->Stats() : kNoStats; }
     int Width() const { return window.DrawableWidth(); }
     int Height() const { return window.DrawableHeight(); }
     SdlWindow& Window() { return window; }
 
 private:
+    static inline const RenderStats kNoStats{};
     SdlWindow window;
     std::unique_ptr<GlRenderer> renderer;  // lives inside the window's context
     AudioOut audio;
