@@ -343,17 +343,13 @@ void ReadParameters(AnimContentReader& r, const json& list, AnimControllerDef& d
 
 // A float parameter named by member `key`; an invalid id (with a warning) if it is not one.
 ParamId FloatParam(AnimContentReader& r, const json& obj, const std::string& path, const char* key,
-                   const AnimControllerDef& def, bool& bad) {
+                   const AnimControllerDef& def) {
     auto name = r.String(obj, path, key, true);
-    if (!name) {
-        bad = true;
-        return {};
-    }
+    if (!name) return {};
     ParamId id = def.parameters.Find(*name);
     if (!id.Valid() || def.parameters.Type(id) != AnimParamType::Float) {
         r.Warn(AnimContentReader::Join(path, key),
                id.Valid() ? "parameter '" + *name + "' is not a float" : "no parameter '" + *name + "'");
-        bad = true;
         return {};
     }
     return id;
@@ -398,11 +394,11 @@ void ReadStates(AnimContentReader& r, const json& list, AnimControllerDef& def) 
         } else if (auto b = s.find("blend"); b != s.end() && r.IsObject(*b, path + "/blend")) {
             std::string bp = path + "/blend";
             r.UnknownFields(*b, bp, {"parameter", "clips"});
-            bool badParam = false;
-            state.blendParam = FloatParam(r, *b, bp, "parameter", def, badParam);
+            state.blendParam = FloatParam(r, *b, bp, "parameter", def);
             auto clips = b->find("clips");
             if (clips == b->end()) r.Warn(bp + "/clips", "missing");
-            if (!badParam && clips != b->end() && r.IsArray(*clips, bp + "/clips")) {
+            // Without its parameter a blend cannot choose: the state holds the rest pose.
+            if (state.blendParam.Valid() && clips != b->end() && r.IsArray(*clips, bp + "/clips")) {
                 for (std::size_t c = 0; c < clips->size(); ++c) {
                     std::string cp = AnimContentReader::Join(bp + "/clips", c);
                     const json& child = (*clips)[c];
@@ -419,7 +415,6 @@ void ReadStates(AnimContentReader& r, const json& list, AnimControllerDef& def) 
                 }
             }
         }
-        (void)bad;  // a bad speed parameter leaves the state at its plain speed
         def.states.push_back(std::move(state));
     }
 }
@@ -604,7 +599,8 @@ int AnimLibrary::CheckBones(const Skeleton& skeleton) {
     for (const auto& [name, clip] : clips) {
         auto file = clipFiles.find(name);
         AnimContentReader r(*this, file == clipFiles.end() ? name : file->second);
-        for (const std::string& bone : ClipBinding(*clip, skeleton).MissingBones()) {
+        ClipBinding binding(*clip, skeleton);
+        for (const std::string& bone : binding.MissingBones()) {
             r.Warn("/tracks/" + bone, "skeleton '" + skeleton.name + "' has no bone '" + bone + "'");
             ++missing;
         }
