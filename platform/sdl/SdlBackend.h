@@ -10,7 +10,7 @@
 #include "platform/render/RenderFrame.h"
 #include "platform/sdl/AudioOut.h"
 #include "platform/sdl/GlRenderer.h"
-#include "platform/sdl/Haptics.h"
+#include "platform/sdl/RumbleDevice.h"
 #include "platform/sdl/SdlWindow.h"
 
 namespace eng {
@@ -61,7 +61,7 @@ private:
     SdlWindow window;
     std::unique_ptr<GlRenderer> renderer;  // lives inside the window's context
     AudioOut audio;
-    Haptics haptics;
+    RumbleDevice haptics;
     bool wantAudio = true;
     bool audioWarned = false;
     std::vector<std::uint8_t> pixels;

@@ -5,16 +5,16 @@
 struct _SDL_GameController;
 struct _SDL_Haptic;
 
+#include "platform/core/Haptics.h"
+
 namespace eng {
 
-enum class HapticKind { ImpactLight, ImpactMedium, ImpactHeavy, Success, Failure };
-
-class Haptics {
+class RumbleDevice {
 public:
-    Haptics() = default;
-    ~Haptics();
-    Haptics(const Haptics&) = delete;
-    Haptics& operator=(const Haptics&) = delete;
+    RumbleDevice() = default;
+    ~RumbleDevice();
+    RumbleDevice(const RumbleDevice&) = delete;
+    RumbleDevice& operator=(const RumbleDevice&) = delete;
 
     // Looks for a device that can rumble; true if one was found.
     bool Open();

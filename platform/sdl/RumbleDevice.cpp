@@ -1,4 +1,4 @@
-#include "platform/sdl/Haptics.h"
+#include "platform/sdl/RumbleDevice.h"
 
 #include <SDL.h>
 
@@ -31,11 +31,11 @@ Pulse PulseOf(HapticKind kind) {
 }
 }  // namespace
 
-Haptics::~Haptics() {
+RumbleDevice::~RumbleDevice() {
     Close();
 }
 
-bool Haptics::Open() {
+bool RumbleDevice::Open() {
     Close();
     if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER | SDL_INIT_HAPTIC) != 0) {
         Log::Info("haptics", std::string("no haptics: ") + SDL_GetError());
@@ -62,7 +62,7 @@ bool Haptics::Open() {
     return HasDevice();
 }
 
-void Haptics::Close() {
+void RumbleDevice::Close() {
     if (controller) SDL_GameControllerClose(controller);
     if (haptic) SDL_HapticClose(haptic);
     controller = nullptr;
@@ -71,7 +71,7 @@ void Haptics::Close() {
     started = false;
 }
 
-void Haptics::Play(HapticKind kind) {
+void RumbleDevice::Play(HapticKind kind) {
     Pulse p = PulseOf(kind);
     if (controller) {
         SDL_GameControllerRumble(controller, static_cast<Uint16>(p.low * 0xFFFF),
