@@ -381,9 +381,8 @@ void ReadStates(AnimContentReader& r, const json& list, AnimControllerDef& def) 
         state.name = *name;
         state.hash = AnimHash(*name);
         state.speed = r.Number(s, path, "speed", false).value_or(1.0f);
-        bool bad = false;
-        if (s.contains("speedParameter"))
-            state.speedParam = FloatParam(r, s, path, "speedParameter", def, bad);
+        // A bad speed parameter leaves the state at its plain speed.
+        if (s.contains("speedParameter")) state.speedParam = FloatParam(r, s, path, "speedParameter", def);
         if (s.contains("clip") && s.contains("blend")) {
             r.Warn(path, "a state has a \"clip\" or a \"blend\", not both; the blend is ignored");
         }
