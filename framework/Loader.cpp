@@ -9,6 +9,10 @@ namespace Quillane {
 
 ENG_REGISTER_COMPONENT(Loader, "Loader");
 
+void Loader::Describe(eng::TypeBuilder<Loader>& t) {
+    t.Field("levelGenerator", &Loader::levelGenerator).Field("show_UI", &Loader::show_UI);
+}
+
 void Loader::OnCreate() {
     if (auto save = Brantik::SaveManager::LoadGame()) Brantik::SaveManager::currentSave = *save;
     if (show_UI) GetWorld().LoadScene(1, eng::LoadMode::Additive);

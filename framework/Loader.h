@@ -15,9 +15,7 @@ class Loader : public eng::Component {
 public:
     void OnCreate() override;
 
-    static void Describe(eng::TypeBuilder<Loader>& t) {
-        t.Field("levelGenerator", &Loader::levelGenerator).Field("show_UI", &Loader::show_UI);
-    }
+    static void Describe(eng::TypeBuilder<Loader>& t);
 
     Brantik::LevelGenerator* levelGenerator = nullptr;
     bool show_UI = true;

@@ -3,6 +3,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/core/EventStream.h"
 #include "platform/core/Log.h"
 #include "platform/core/Object.h"
 #include "platform/core/World.h"
@@ -375,6 +376,7 @@ Scene* ContentLibrary::LoadScene(World& world, const std::string& name) {
     world.EndBuild();
     for (Object* r : roots) world.ActivateNewTree(*r);
     Log::Info("content", "loaded the scene " + name);
+    if (EventStream::Enabled()) EventStream::Emit("scene_loaded", {{"name", name}});
     return &scene;
 }
 

@@ -1,0 +1,23 @@
+#pragma once
+// A built-in player for headless runs: taps fast while the run-up gauge is up, and taps at living
+// enemies during the ride.
+
+namespace eng {
+class World;
+}
+
+namespace Tarvo {
+
+class AutoPlayer {
+public:
+    explicit AutoPlayer(eng::World& world) : world(world) {}
+    // Feeds this frame's pointer; call after Input::BeginFrame.
+    void Feed();
+
+private:
+    eng::World& world;
+    long frame = 0;
+    bool down = false;
+};
+
+}  // namespace Tarvo

@@ -1,0 +1,125 @@
+#include "app/CommandLine.h"
+
+#include <charconv>
+#include <cstdlib>
+
+namespace Tarvo {
+
+namespace {
+template <typename T>
+bool ParseNumber(const std::string& text, T& out) {
+    const char* end = text.data() + text.size();
+    auto [ptr, ec] = std::from_chars(text.data(), end, out);
+    return ec == std::errc() && ptr == end;
+}
+
+bool ParseSeconds(const std::string& text, double& out) {
+    char* end = nullptr;
+    out = std::strtod(text.c_str(), &end);
+    return !text.empty() && end == text.c_str() + text.size();
+}
+}  // namespace
+
+const char* UsageText() {
+    return "usage: tarvo [options]\n"
+           "  (no option)               play in a window\n"
+           "  --headless                the same game without a window (fixed 1/60 s frames)\n"
+           "  --data-dir DIR            persistent data folder (default: $XDG_DATA_HOME/tarvo or ~/.local/share/tarvo)\n"
+           "  --content DIR             content folder (default: the game's own content)\n"
+           "  --frames N                stop after N frames\n"
+           "  --seconds S               stop after S seconds of real time\n"
+           "  --input FILE              scripted input: lines \"SECONDS down X Y\", \"SECONDS up\",\n"
+           "                            \"SECONDS tap X Y\", \"SECONDS key R|T|E\" (pixels, origin bottom left)\n"
+           "  --autoplay                a built-in player: taps the run-up fast, shoots at living enemies\n"
+           "  --events FILE|-           one JSON object a line for each game event\n"
+           "  --check-content           validate every content file and exit\n"
+           "  --screenshot FILE         (window) write a PNG of the frame given by --at-frame, then exit\n"
+           "  --at-frame N              the frame for --screenshot (default 60)\n"
+           "  --window-size WxH         (window) window size in pixels (default 540x960)\n"
+           "  --bench-frames N          (window) draw N frames as fast as possible and print the frame rate\n"
+           "  --help                    this text\n";
+}
+
+std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args, std::string& error) {
+    CommandLine cl;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        auto value = [&](const char* what) -> const std::string* {
+            if (i + 1 >= args.size()) {
+                error = a + " needs " + what;
+                return nullptr;
+            }
+            return &args[++i];
+        };
+        if (a == "--headless") {
+            cl.headless = true;
+        } else if (a == "--help" || a == "-h") {
+            cl.help = true;
+        } else if (a == "--check-content") {
+            cl.checkContent = true;
+        } else if (a == "--autoplay") {
+            cl.autoplay = true;
+        } else if (a == "--data-dir") {
+            auto v = value("a folder");
+            if (!v) return std::nullopt;
+            cl.dataDir = *v;
+        } else if (a == "--content") {
+            auto v = value("a folder");
+            if (!v) return std::nullopt;
+            cl.contentDir = *v;
+        } else if (a == "--frames") {
+            auto v = value("a number of frames");
+            if (!v) return std::nullopt;
+            long n = 0;
+            if (!ParseNumber(*v, n) || n < 0) return error = "--frames: expected a whole number of frames, found \"" + *v + "\"", std::nullopt;
+            cl.frames = n;
+        } else if (a == "--seconds") {
+            auto v = value("a number of seconds");
+            if (!v) return std::nullopt;
+            double s = 0;
+            if (!ParseSeconds(*v, s) || s < 0) return error = "--seconds: expected a number of seconds, found \"" + *v + "\"", std::nullopt;
+            cl.seconds = s;
+        } else if (a == "--input") {
+            auto v = value("a file");
+            if (!v) return std::nullopt;
+            cl.inputFile = *v;
+        } else if (a == "--events") {
+            auto v = value("a file or -");
+            if (!v) return std::nullopt;
+            cl.eventsFile = *v;
+        } else if (a == "--screenshot") {
+            auto v = value("a file");
+            if (!v) return std::nullopt;
+            cl.screenshotFile = *v;
+        } else if (a == "--at-frame") {
+            auto v = value("a frame number");
+            if (!v) return std::nullopt;
+            long n = 0;
+            if (!ParseNumber(*v, n) || n < 1) return error = "--at-frame: expected a frame number from 1, found \"" + *v + "\"", std::nullopt;
+            cl.screenshotFrame = n;
+        } else if (a == "--window-size") {
+            auto v = value("a size WxH");
+            if (!v) return std::nullopt;
+            auto x = v->find('x');
+            int w = 0, h = 0;
+            if (x == std::string::npos || !ParseNumber(v->substr(0, x), w) || !ParseNumber(v->substr(x + 1), h) || w < 64 ||
+                h < 64 || w > 8192 || h > 8192)
+                return error = "--window-size: expected WxH such as 540x960, found \"" + *v + "\"", std::nullopt;
+            cl.windowWidth = w;
+            cl.windowHeight = h;
+        } else if (a == "--bench-frames") {
+            auto v = value("a number of frames");
+            if (!v) return std::nullopt;
+            long n = 0;
+            if (!ParseNumber(*v, n) || n < 1) return error = "--bench-frames: expected a number of frames, found \"" + *v + "\"", std::nullopt;
+            cl.benchFrames = true;
+            cl.benchFrameCount = n;
+        } else {
+            error = "unknown option \"" + a + "\" (see --help)";
+            return std::nullopt;
+        }
+    }
+    return cl;
+}
+
+}  // namespace Tarvo

@@ -1,0 +1,33 @@
+#pragma once
+// The command line of the game.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace Tarvo {
+
+struct CommandLine {
+    bool headless = false;
+    bool help = false;
+    bool checkContent = false;
+    bool autoplay = false;
+    std::string dataDir;
+    std::string contentDir;
+    std::optional<long> frames;
+    std::optional<double> seconds;
+    std::string inputFile;
+    std::string eventsFile;
+    std::string screenshotFile;
+    std::optional<long> screenshotFrame;
+    int windowWidth = 540;
+    int windowHeight = 960;
+    bool benchFrames = false;
+    long benchFrameCount = 0;
+};
+
+// Parses argv. On a bad option returns nothing and sets `error` to one line naming the option.
+std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args, std::string& error);
+const char* UsageText();
+
+}  // namespace Tarvo

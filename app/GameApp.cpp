@@ -1,0 +1,131 @@
+#include "app/GameApp.h"
+
+#include <csignal>
+#include <iostream>
+
+#include "app/AutoPlayer.h"
+#include "platform/core/EventStream.h"
+#include "platform/core/Input.h"
+#include "platform/core/Log.h"
+#include "platform/core/Storage.h"
+
+#ifndef TARVO_DEFAULT_CONTENT_DIR
+#define TARVO_DEFAULT_CONTENT_DIR "content"
+#endif
+
+namespace Tarvo {
+
+std::atomic<bool>& GameApp::QuitRequested() {
+    static std::atomic<bool> requested{false};
+    return requested;
+}
+
+std::string DefaultContentFolder() {
+    if (const char* env = std::getenv("TARVO_CONTENT"); env && *env) return env;
+    return TARVO_DEFAULT_CONTENT_DIR;
+}
+
+GameApp::GameApp() = default;
+
+GameApp::~GameApp() {
+    if (world && !quit) Quit();
+    if (warningSink) eng::Log::RemoveSink(warningSink);
+    eng::EventStream::SetWriter({});
+    eng::EventStream::SetClock({});
+}
+
+bool GameApp::Start(const CommandLine& opts, std::string& error) {
+    options = opts;
+    QuitRequested() = false;
+    if (!options.dataDir.empty()) eng::Storage::SetDataFolder(options.dataDir);
+
+    if (!options.eventsFile.empty()) {
+        if (options.eventsFile == "-") {
+            eng::EventStream::SetWriter([](const nlohmann::json& line) { std::cout << line.dump() << '\n' << std::flush; });
+        } else {
+            eventsFile.open(options.eventsFile, std::ios::trunc);
+            if (!eventsFile) {
+                error = "--events: cannot write " + options.eventsFile;
+                return false;
+            }
+            eng::EventStream::SetWriter([this](const nlohmann::json& line) { eventsFile << line.dump() << '\n' << std::flush; });
+        }
+        warningSink = eng::Log::AddSink([](const eng::LogMessage& m) {
+            if (m.level == eng::LogLevel::Warning) eng::EventStream::Emit("warning", {{"message", m.text}, {"tag", m.tag}});
+        });
+    }
+
+    if (!options.inputFile.empty()) {
+        script = InputScript::Load(options.inputFile, error);
+        if (!script) return false;
+    }
+
+    content = std::make_unique<eng::ContentLibrary>(options.contentDir.empty() ? DefaultContentFolder() : options.contentDir);
+    if (!content->LoadIndex(error)) return false;
+    if (content->SceneList().empty()) {
+        error = "content/scenes.json lists no scene";
+        return false;
+    }
+
+    world = std::make_unique<eng::World>();
+    world->SetContent(content.get());
+    eng::EventStream::SetClock([this](nlohmann::json& line) {
+        line["frame"] = world ? world->TimeData().frameCount : 0;
+        line["game_time"] = world ? world->TimeData().gameTime : 0.0;
+        line["real_time"] = world ? world->TimeData().realTime : 0.0;
+    });
+    eng::Input::Reset();
+    if (options.autoplay) autoPlayer = std::make_unique<AutoPlayer>(*world);
+
+    // The main scene is the first of the scene list.
+    world->LoadScene(content->SceneNameAt(0), eng::LoadMode::Single);
+    world->FlushEndOfFrame();
+    if (!content->FatalError().empty()) {
+        error = content->FatalError();
+        return false;
+    }
+    if (world->Scenes().empty()) {
+        error = "the main scene \"" + content->SceneNameAt(0) + "\" could not be loaded";
+        return false;
+    }
+    return true;
+}
+
+void GameApp::Frame(float realDelta) {
+    eng::Input::BeginFrame();
+    if (script) script->Feed(realTime);
+    if (autoPlayer) autoPlayer->Feed();
+    world->Frame(realDelta);
+    realTime += realDelta;
+    ++framesRun;
+}
+
+void GameApp::Pause(bool paused) { world->NotifyApplicationPause(paused); }
+
+void GameApp::Quit() {
+    if (quit || !world) return;
+    quit = true;
+    world->NotifyApplicationQuit();
+    if (eng::EventStream::Enabled()) eng::EventStream::Emit("quit");
+}
+
+namespace {
+void OnSignal(int) { GameApp::QuitRequested() = true; }
+}  // namespace
+
+int GameApp::RunHeadless() {
+    std::signal(SIGINT, OnSignal);
+    std::signal(SIGTERM, OnSignal);
+    constexpr float kFrame = 1.0f / 60.0f;
+    while (!QuitRequested()) {
+        if (options.frames && framesRun >= *options.frames) break;
+        if (options.seconds && realTime + 1e-9 >= *options.seconds) break;
+        Frame(kFrame);
+    }
+    Quit();
+    std::signal(SIGINT, SIG_DFL);
+    std::signal(SIGTERM, SIG_DFL);
+    return 0;
+}
+
+}  // namespace Tarvo

@@ -1,0 +1,62 @@
+#pragma once
+// One run of the game: the data folder, the content, the event stream, the world with its main scene,
+// and the frame loop. The headless runner and the window both drive it.
+
+#include <atomic>
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "app/CommandLine.h"
+#include "app/InputScript.h"
+#include "platform/core/ContentLibrary.h"
+#include "platform/core/World.h"
+
+namespace Tarvo {
+
+class AutoPlayer;
+
+class GameApp {
+public:
+    GameApp();
+    ~GameApp();
+
+    // Sets everything up and loads the main scene. False with a one-line `error` on a bad option,
+    // script or content that cannot load.
+    bool Start(const CommandLine& options, std::string& error);
+    // One frame of `realDelta` seconds: scripted or automatic input, then the world's frame.
+    void Frame(float realDelta);
+    // The application's quit: components hear it (the game saves), then the world goes.
+    void Quit();
+    // Pause and resume of the application (focus lost, minimised).
+    void Pause(bool paused);
+
+    // Runs fixed 1/60 s frames until --frames, --seconds or a quit signal; returns the exit code.
+    int RunHeadless();
+
+    eng::World& World() { return *world; }
+    eng::ContentLibrary& Content() { return *content; }
+    long FramesRun() const { return framesRun; }
+    double RealTimeRun() const { return realTime; }
+
+    // Set from signal handlers: the loop quits through the ordinary path at the next frame.
+    static std::atomic<bool>& QuitRequested();
+
+private:
+    CommandLine options;
+    std::unique_ptr<eng::ContentLibrary> content;
+    std::unique_ptr<eng::World> world;
+    std::optional<InputScript> script;
+    std::unique_ptr<AutoPlayer> autoPlayer;
+    std::ofstream eventsFile;
+    int warningSink = 0;
+    long framesRun = 0;
+    double realTime = 0;
+    bool quit = false;
+};
+
+// The content folder when none is given: $TARVO_CONTENT, else the game's own content.
+std::string DefaultContentFolder();
+
+}  // namespace Tarvo

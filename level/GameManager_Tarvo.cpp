@@ -1,0 +1,98 @@
+#include "level/GameManager_Tarvo.h"
+
+#include "combat/TapFastSequence.h"
+#include "combat/TauntSequence.h"
+#include "framework/SaveManager.h"
+#include "level/LevelManager_Tarvo.h"
+#include "platform/core/EventStream.h"
+#include "platform/core/Input.h"
+#include "platform/core/Log.h"
+#include "platform/core/Object.h"
+
+namespace Tarvo {
+
+ENG_REGISTER_COMPONENT(GameManager_Tarvo, "GameManager_Tarvo");
+
+void GameManager_Tarvo::Describe(eng::TypeBuilder<GameManager_Tarvo>& t) {
+    t.Base<Brantik::GameManager>()
+        .Field("tauntSequence", &GameManager_Tarvo::tauntSequence)
+        .Field("tapFastSequence", &GameManager_Tarvo::tapFastSequence)
+        .Field("delayToDisplayScreenRewardLoading", &GameManager_Tarvo::delayToDisplayScreenRewardLoading);
+}
+
+void GameManager_Tarvo::OnCreate() {
+    GameManager::OnCreate();
+    instance = this;
+}
+
+void GameManager_Tarvo::OnDestroy() {
+    GameManager::OnDestroy();
+    if (instance == this) instance = nullptr;
+}
+
+void GameManager_Tarvo::OnFirstFrame() {
+    GameManager::OnFirstFrame();
+    if (tauntSequence) tauntSequence->StartSequence();
+}
+
+void GameManager_Tarvo::OnUpdate() {
+    GameManager::OnUpdate();
+    if (IsLevelStarted() && eng::Input::KeyDown(eng::Key::E)) {
+        if (LevelManager_Tarvo* lm = LevelManager_Tarvo::Instance())
+            lm->NotifyLevelComplete();
+        else
+            eng::Log::Warning("level", "key E: no level manager in the loaded level");
+    }
+    eng::Time::SetFixedDeltaTime(0.02f * eng::Time::TimeScale());
+}
+
+void GameManager_Tarvo::AddScore(int scoreBonus) {
+    score += scoreBonus;
+    if (eng::EventStream::Enabled()) eng::EventStream::Emit("score", {{"score", score}, {"bonus", scoreBonus}});
+}
+
+void GameManager_Tarvo::RegisterEndLevelScore() { Brantik::SaveManager::currentSave.currencyCount += score; }
+
+void GameManager_Tarvo::LevelStart() {
+    GameManager::LevelStart();
+    StartTapFastSequence();
+}
+
+void GameManager_Tarvo::StartTapFastSequence() {
+    if (tauntSequence) tauntSequence->StopSequence();
+    if (tapFastSequence) tapFastSequence->StartSequence();
+}
+
+void GameManager_Tarvo::EndLevelSequence_NotifyStart() {}
+
+void GameManager_Tarvo::ReportLevelEnd(bool won, int level, const std::string& message) {
+    if (!eng::EventStream::Enabled()) return;
+    nlohmann::json fields = {{"won", won}, {"level", level}, {"score", score}};
+    if (!won) fields["message"] = message;
+    eng::EventStream::Emit("level_end", fields);
+}
+
+void GameManager_Tarvo::LevelManager_NotifyLevelComplete() {
+    RegisterEndLevelScore();
+    bool wasRunning = IsLevelStarted();
+    int level = Brantik::SaveManager::currentSave.level;
+    GameManager::LevelManager_NotifyLevelComplete();
+    if (wasRunning) ReportLevelEnd(true, level, "");
+    WaitToExecute(
+        [this] {
+            // The reward screens come with the user interface; without it the hand-over is skipped.
+            if (!warnedNoUiManager) {
+                warnedNoUiManager = true;
+                eng::Log::Warning("level", "no game UI manager loaded: the level's score is not shown");
+            }
+        },
+        delayToDisplayScreenRewardLoading, eng::Clock::Game);
+}
+
+void GameManager_Tarvo::LevelManager_NotifyLevelFailed(const std::string& loseMessage) {
+    bool wasRunning = IsLevelStarted();
+    GameManager::LevelManager_NotifyLevelFailed();
+    if (wasRunning) ReportLevelEnd(false, Brantik::SaveManager::currentSave.level, loseMessage);
+}
+
+}  // namespace Tarvo

@@ -1,0 +1,53 @@
+#pragma once
+// The game's own manager: the level's score, the taunt and tap-fast sequences around the level start,
+// the hand-over of a won level to the reward screen after a delay, the failure screen with its lose
+// message, and the physics step that follows the time scale.
+
+#include <string>
+
+#include "framework/GameManager.h"
+
+namespace Tarvo {
+
+class TauntSequence;
+class TapFastSequence;
+
+class GameManager_Tarvo : public Brantik::GameManager {
+public:
+    static GameManager_Tarvo* Instance() { return instance; }
+
+    int Score() const { return score; }
+    // Adds to the level's score and shows the new total.
+    void AddScore(int scoreBonus);
+    // Adds the score to the saved coins; does not save.
+    void RegisterEndLevelScore();
+    void StartTapFastSequence();
+    void EndLevelSequence_NotifyStart();
+
+    void LevelManager_NotifyLevelComplete() override;
+    void LevelManager_NotifyLevelFailed(const std::string& loseMessage);
+    using Brantik::GameManager::LevelManager_NotifyLevelFailed;
+
+    void OnCreate() override;
+    void OnFirstFrame() override;
+    void OnUpdate() override;
+    void OnDestroy() override;
+
+    static void Describe(eng::TypeBuilder<GameManager_Tarvo>& t);
+
+    TauntSequence* tauntSequence = nullptr;
+    TapFastSequence* tapFastSequence = nullptr;
+    float delayToDisplayScreenRewardLoading = 3.0f;
+
+protected:
+    void LevelStart() override;
+
+private:
+    void ReportLevelEnd(bool won, int level, const std::string& message);
+
+    int score = 0;
+    bool warnedNoUiManager = false;
+    static inline GameManager_Tarvo* instance = nullptr;
+};
+
+}  // namespace Tarvo
