@@ -24,12 +24,14 @@ const char* UsageText() {
     return "usage: tarvo [options]\n"
            "  (no option)               play in a window\n"
            "  --headless                the same game without a window (fixed 1/60 s frames)\n"
-           "  --data-dir DIR            persistent data folder (default: $XDG_DATA_HOME/tarvo or ~/.local/share/tarvo)\n"
+           "  --data-dir DIR            persistent data folder (default: $XDG_DATA_HOME/tarvo or "
+           "~/.local/share/tarvo)\n"
            "  --content DIR             content folder (default: the game's own content)\n"
            "  --frames N                stop after N frames\n"
            "  --seconds S               stop after S seconds of real time\n"
            "  --input FILE              scripted input: lines \"SECONDS down X Y\", \"SECONDS up\",\n"
-           "                            \"SECONDS tap X Y\", \"SECONDS key R|T|E\" (pixels, origin bottom left)\n"
+           "                            \"SECONDS tap X Y\", \"SECONDS key R|T|E\" (pixels, origin bottom "
+           "left)\n"
            "  --autoplay                a built-in player: taps the run-up fast, shoots at living enemies\n"
            "  --events FILE|-           one JSON object a line for each game event\n"
            "  --check-content           validate every content file and exit\n"
@@ -71,13 +73,16 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
             auto v = value("a number of frames");
             if (!v) return std::nullopt;
             long n = 0;
-            if (!ParseNumber(*v, n) || n < 0) return error = "--frames: expected a whole number of frames, found \"" + *v + "\"", std::nullopt;
+            if (!ParseNumber(*v, n) || n < 0)
+                return error = "--frames: expected a whole number of frames, found \"" + *v + "\"",
+                       std::nullopt;
             cl.frames = n;
         } else if (a == "--seconds") {
             auto v = value("a number of seconds");
             if (!v) return std::nullopt;
             double s = 0;
-            if (!ParseSeconds(*v, s) || s < 0) return error = "--seconds: expected a number of seconds, found \"" + *v + "\"", std::nullopt;
+            if (!ParseSeconds(*v, s) || s < 0)
+                return error = "--seconds: expected a number of seconds, found \"" + *v + "\"", std::nullopt;
             cl.seconds = s;
         } else if (a == "--input") {
             auto v = value("a file");
@@ -95,23 +100,28 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
             auto v = value("a frame number");
             if (!v) return std::nullopt;
             long n = 0;
-            if (!ParseNumber(*v, n) || n < 1) return error = "--at-frame: expected a frame number from 1, found \"" + *v + "\"", std::nullopt;
+            if (!ParseNumber(*v, n) || n < 1)
+                return error = "--at-frame: expected a frame number from 1, found \"" + *v + "\"",
+                       std::nullopt;
             cl.screenshotFrame = n;
         } else if (a == "--window-size") {
             auto v = value("a size WxH");
             if (!v) return std::nullopt;
             auto x = v->find('x');
             int w = 0, h = 0;
-            if (x == std::string::npos || !ParseNumber(v->substr(0, x), w) || !ParseNumber(v->substr(x + 1), h) || w < 64 ||
-                h < 64 || w > 8192 || h > 8192)
-                return error = "--window-size: expected WxH such as 540x960, found \"" + *v + "\"", std::nullopt;
+            if (x == std::string::npos || !ParseNumber(v->substr(0, x), w) ||
+                !ParseNumber(v->substr(x + 1), h) || w < 64 || h < 64 || w > 8192 || h > 8192)
+                return error = "--window-size: expected WxH such as 540x960, found \"" + *v + "\"",
+                       std::nullopt;
             cl.windowWidth = w;
             cl.windowHeight = h;
         } else if (a == "--bench-frames") {
             auto v = value("a number of frames");
             if (!v) return std::nullopt;
             long n = 0;
-            if (!ParseNumber(*v, n) || n < 1) return error = "--bench-frames: expected a number of frames, found \"" + *v + "\"", std::nullopt;
+            if (!ParseNumber(*v, n) || n < 1)
+                return error = "--bench-frames: expected a number of frames, found \"" + *v + "\"",
+                       std::nullopt;
             cl.benchFrames = true;
             cl.benchFrameCount = n;
         } else {

@@ -1,7 +1,9 @@
 #include "app/GameApp.h"
 
+#include <chrono>
 #include <csignal>
 #include <iostream>
+#include <thread>
 
 #include "app/AutoPlayer.h"
 #include "platform/core/EventStream.h"
@@ -41,17 +43,22 @@ bool GameApp::Start(const CommandLine& opts, std::string& error) {
 
     if (!options.eventsFile.empty()) {
         if (options.eventsFile == "-") {
-            eng::EventStream::SetWriter([](const nlohmann::json& line) { std::cout << line.dump() << '\n' << std::flush; });
+            eng::EventStream::SetWriter([](const nlohmann::json& line) {
+                std::cout << line.dump() << '\n' << std::flush;
+            });
         } else {
             eventsFile.open(options.eventsFile, std::ios::trunc);
             if (!eventsFile) {
                 error = "--events: cannot write " + options.eventsFile;
                 return false;
             }
-            eng::EventStream::SetWriter([this](const nlohmann::json& line) { eventsFile << line.dump() << '\n' << std::flush; });
+            eng::EventStream::SetWriter([this](const nlohmann::json& line) {
+                eventsFile << line.dump() << '\n' << std::flush;
+            });
         }
         warningSink = eng::Log::AddSink([](const eng::LogMessage& m) {
-            if (m.level == eng::LogLevel::Warning) eng::EventStream::Emit("warning", {{"message", m.text}, {"tag", m.tag}});
+            if (m.level == eng::LogLevel::Warning)
+                eng::EventStream::Emit("warning", {{"message", m.text}, {"tag", m.tag}});
         });
     }
 
@@ -60,7 +67,8 @@ bool GameApp::Start(const CommandLine& opts, std::string& error) {
         if (!script) return false;
     }
 
-    content = std::make_unique<eng::ContentLibrary>(options.contentDir.empty() ? DefaultContentFolder() : options.contentDir);
+    content = std::make_unique<eng::ContentLibrary>(options.contentDir.empty() ? DefaultContentFolder()
+                                                                               : options.contentDir);
     if (!content->LoadIndex(error)) return false;
     if (content->SceneList().empty()) {
         error = "content/scenes.json lists no scene";
@@ -100,7 +108,9 @@ void GameApp::Frame(float realDelta) {
     ++framesRun;
 }
 
-void GameApp::Pause(bool paused) { world->NotifyApplicationPause(paused); }
+void GameApp::Pause(bool paused) {
+    world->NotifyApplicationPause(paused);
+}
 
 void GameApp::Quit() {
     if (quit || !world) return;
@@ -110,17 +120,23 @@ void GameApp::Quit() {
 }
 
 namespace {
-void OnSignal(int) { GameApp::QuitRequested() = true; }
+void OnSignal(int) {
+    GameApp::QuitRequested() = true;
+}
 }  // namespace
 
 int GameApp::RunHeadless() {
     std::signal(SIGINT, OnSignal);
     std::signal(SIGTERM, OnSignal);
     constexpr float kFrame = 1.0f / 60.0f;
+    // A bounded run goes as fast as it can; an open-ended one keeps to the wall clock, for watching.
+    bool paced = !options.frames && !options.seconds;
+    auto start = std::chrono::steady_clock::now();
     while (!QuitRequested()) {
         if (options.frames && framesRun >= *options.frames) break;
         if (options.seconds && realTime + 1e-9 >= *options.seconds) break;
         Frame(kFrame);
+        if (paced) std::this_thread::sleep_until(start + std::chrono::duration<double>(realTime));
     }
     Quit();
     std::signal(SIGINT, SIG_DFL);

@@ -75,14 +75,20 @@ void InputScript::Feed(double now) {
     while (next < events.size() && events[next].time <= now + 1e-9) {
         const ScriptEvent& e = events[next++];
         switch (e.kind) {
-            case ScriptEvent::Kind::Down: eng::Input::FeedPointerDown(e.x, e.y); break;
-            case ScriptEvent::Kind::Up: eng::Input::FeedPointerUp(); break;
+            case ScriptEvent::Kind::Down:
+                eng::Input::FeedPointerDown(e.x, e.y);
+                break;
+            case ScriptEvent::Kind::Up:
+                eng::Input::FeedPointerUp();
+                break;
             case ScriptEvent::Kind::Tap:
                 eng::Input::FeedPointerDown(e.x, e.y);
                 pendingTapUp = true;
                 // A second event in the same frame waits: the lift comes first, next frame.
                 return;
-            case ScriptEvent::Kind::Key: eng::Input::FeedKey(e.key); break;
+            case ScriptEvent::Kind::Key:
+                eng::Input::FeedKey(e.key);
+                break;
         }
     }
 }

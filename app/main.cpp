@@ -26,7 +26,8 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (options->checkContent) {
-        eng::ContentLibrary library(options->contentDir.empty() ? Tarvo::DefaultContentFolder() : options->contentDir);
+        eng::ContentLibrary library(options->contentDir.empty() ? Tarvo::DefaultContentFolder()
+                                                                : options->contentDir);
         int problems = library.CheckAll();
         if (problems == 0) {
             std::printf("content check: every scene, template and asset of %s loads without a problem\n",

@@ -15,7 +15,9 @@ void TapFastSequence::StartSequence() {
     if (vCamTapFast) vCamTapFast->SetActive(true);
 }
 
-void TapFastSequence::StopSequence() { Sequence::StopSequence(); }
+void TapFastSequence::StopSequence() {
+    Sequence::StopSequence();
+}
 
 void TapFastSequence::OnUpdate() {
     if (!IsSequenceStarted()) return;

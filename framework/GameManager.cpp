@@ -51,14 +51,18 @@ void GameManager::OnApplicationPause(bool) {
     if (eng::Time::TimeSinceSceneLoad() > 1.0) SaveManager::SaveGame();
 }
 
-void GameManager::OnApplicationQuit() { SaveManager::SaveGame(); }
+void GameManager::OnApplicationQuit() {
+    SaveManager::SaveGame();
+}
 
 void GameManager::GameBehaviour_OnEnabling(GameBehaviour* entity) {
     if (std::find(gameBehaviours.begin(), gameBehaviours.end(), entity) == gameBehaviours.end())
         gameBehaviours.push_back(entity);
 }
 
-void GameManager::GameBehaviour_OnDisabling(GameBehaviour* entity) { std::erase(gameBehaviours, entity); }
+void GameManager::GameBehaviour_OnDisabling(GameBehaviour* entity) {
+    std::erase(gameBehaviours, entity);
+}
 
 template <typename Fn>
 void GameManager::Broadcast(Fn&& notify) {
@@ -78,7 +82,8 @@ void GameManager::GameEnd() {
 
 void GameManager::LevelStart() {
     isLevelStartedState = true;
-    if (eng::EventStream::Enabled()) eng::EventStream::Emit("level_start", {{"level", SaveManager::currentSave.level}});
+    if (eng::EventStream::Enabled())
+        eng::EventStream::Emit("level_start", {{"level", SaveManager::currentSave.level}});
     Broadcast([](GameBehaviour& b) { b.NotifyLevelStart(); });
 }
 
@@ -100,9 +105,17 @@ void GameManager::RestartGame() {
     GetWorld().LoadScene(gameScene, eng::LoadMode::Single);
 }
 
-void GameManager::UIManager_NotifyClickStartGame() { GameStart(); }
-void GameManager::UIManager_NotifyClickNextLevel() { RestartGame(); }
-void GameManager::LevelManager_NotifyLevelFailed() { LevelFailed(); }
-void GameManager::LevelManager_NotifyLevelComplete() { LevelSuccess(); }
+void GameManager::UIManager_NotifyClickStartGame() {
+    GameStart();
+}
+void GameManager::UIManager_NotifyClickNextLevel() {
+    RestartGame();
+}
+void GameManager::LevelManager_NotifyLevelFailed() {
+    LevelFailed();
+}
+void GameManager::LevelManager_NotifyLevelComplete() {
+    LevelSuccess();
+}
 
 }  // namespace Brantik

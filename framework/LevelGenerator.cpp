@@ -21,6 +21,8 @@ std::string LevelGenerator::GetLevelToGenerateName() const {
     return levelNamePrefix + std::to_string(SceneNumberForLevel(SaveManager::currentSave.level));
 }
 
-void LevelGenerator::LoadCurrentLevel() { GetWorld().LoadScene(GetLevelToGenerateName(), eng::LoadMode::Additive); }
+void LevelGenerator::LoadCurrentLevel() {
+    GetWorld().LoadScene(GetLevelToGenerateName(), eng::LoadMode::Additive);
+}
 
 }  // namespace Brantik

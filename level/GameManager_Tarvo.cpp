@@ -48,10 +48,13 @@ void GameManager_Tarvo::OnUpdate() {
 
 void GameManager_Tarvo::AddScore(int scoreBonus) {
     score += scoreBonus;
-    if (eng::EventStream::Enabled()) eng::EventStream::Emit("score", {{"score", score}, {"bonus", scoreBonus}});
+    if (eng::EventStream::Enabled())
+        eng::EventStream::Emit("score", {{"score", score}, {"bonus", scoreBonus}});
 }
 
-void GameManager_Tarvo::RegisterEndLevelScore() { Brantik::SaveManager::currentSave.currencyCount += score; }
+void GameManager_Tarvo::RegisterEndLevelScore() {
+    Brantik::SaveManager::currentSave.currencyCount += score;
+}
 
 void GameManager_Tarvo::LevelStart() {
     GameManager::LevelStart();

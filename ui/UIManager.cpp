@@ -8,7 +8,9 @@ namespace Brantik {
 
 ENG_REGISTER_COMPONENT(UIManager, "UIManager");
 
-void UIManager::OnFirstFrame() { gameManager = GameManager::Current(); }
+void UIManager::OnFirstFrame() {
+    gameManager = GameManager::Current();
+}
 
 void UIManager::InitUI() {
     if (SaveManager::currentSave.keyCount >= maxKeyCount) SaveManager::currentSave.keyCount = 0;

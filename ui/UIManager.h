@@ -13,7 +13,6 @@ namespace Brantik {
 
 class GameManager;
 
-
 class UIManager : public eng::Component {
 public:
     int MaxKeyCount() const { return maxKeyCount; }

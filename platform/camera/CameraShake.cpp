@@ -9,7 +9,9 @@ CameraShake::CameraShake(World& w) : world(w) {
     world.AddSystem(SystemPhase::LateSystems, this, [this](float) { Advance(Time::UnscaledDeltaTime()); });
 }
 
-CameraShake::~CameraShake() { world.RemoveSystems(this); }
+CameraShake::~CameraShake() {
+    world.RemoveSystems(this);
+}
 
 void CameraShake::AddImpulse(float amplitude, float duration, float frequency) {
     if (amplitude <= 0.0f || duration <= 0.0f) return;

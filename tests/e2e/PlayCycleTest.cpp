@@ -1,0 +1,206 @@
+// Whole play cycles through the headless game with the shipped content: scripted input in, the event
+// stream and the save file out.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include <sys/wait.h>
+
+#include "app/GameApp.h"
+#include "framework/SaveFormat.h"
+#include "framework/SaveManager.h"
+#include "platform/core/Log.h"
+#include "platform/core/Random.h"
+
+namespace Tarvo {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct PlayRun {
+    std::vector<nlohmann::json> events;
+    int exitCode = -1;
+
+    std::vector<std::string> Named(const std::string& event, const char* field) const {
+        std::vector<std::string> out;
+        for (auto& e : events)
+            if (e["event"] == event) out.push_back(e.contains(field) ? e[field].dump() : "");
+        return out;
+    }
+    std::vector<std::string> LevelScenes() const {
+        std::vector<std::string> out;
+        for (auto& e : events)
+            if (e["event"] == "scene_loaded" && e["name"].get<std::string>().rfind("SCN_Level_", 0) == 0)
+                out.push_back(e["name"]);
+        return out;
+    }
+};
+
+class PlayCycleTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        eng::Log::SetEchoToStderr(false);
+        folder =
+            fs::temp_directory_path() / ("tarvo-e2e-" + std::to_string(::getpid()) + "-" +
+                                         ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(folder);
+        fs::create_directories(folder / "data");
+        Brantik::SaveManager::currentSave = Brantik::GameData{};
+    }
+    void TearDown() override {
+        fs::remove_all(folder);
+        eng::Log::SetEchoToStderr(true);
+    }
+
+    PlayRun Play(const std::string& script, double seconds) {
+        std::ofstream(folder / "input.txt") << script;
+        CommandLine options;
+        options.headless = true;
+        options.dataDir = (folder / "data").string();
+        options.contentDir = std::string(TARVO_SOURCE_DIR) + "/content";
+        options.inputFile = (folder / "input.txt").string();
+        options.eventsFile = (folder / "events.jsonl").string();
+        options.seconds = seconds;
+        PlayRun run;
+        {
+            GameApp app;
+            std::string error;
+            EXPECT_TRUE(app.Start(options, error)) << error;
+            if (!error.empty()) return run;
+            run.exitCode = app.RunHeadless();
+        }
+        std::ifstream in(folder / "events.jsonl");
+        for (std::string line; std::getline(in, line);) run.events.push_back(nlohmann::json::parse(line));
+        return run;
+    }
+
+    Brantik::GameData SavedData() {
+        std::ifstream in(folder / "data" / "GameSave.s", std::ios::binary);
+        std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), {});
+        auto decoded = Brantik::DecodeGameData(bytes);
+        EXPECT_TRUE(decoded.data) << decoded.error;
+        return decoded.data.value_or(Brantik::GameData{});
+    }
+
+    fs::path folder;
+};
+
+TEST_F(PlayCycleTest, FreshStartWinReloadAndLoopBeyondTheAuthoredLevels) {
+    // Win (E), restart (R, which also saves), three times over: levels 1, 2 and then the loop.
+    PlayRun run = Play("0.5 key E\n1.0 key R\n1.5 key E\n2.0 key R\n2.5 key E\n3.0 key R\n", 3.3);
+    EXPECT_EQ(run.exitCode, 0);
+
+    auto warnings = run.Named("warning", "message");
+    ASSERT_FALSE(warnings.empty());
+    EXPECT_NE(warnings.front().find("Creating save file in "), std::string::npos);
+    EXPECT_NE(warnings.front().find((folder / "data" / "GameSave.s").string()), std::string::npos);
+
+    // Level 3 is beyond the two authored levels: the generator seeded with 3 + 1 picks it.
+    eng::Random::Seed(4);
+    std::string looped = "SCN_Level_" + std::to_string(eng::Random::Range(1, 3));
+    EXPECT_EQ(run.LevelScenes(), (std::vector<std::string>{"SCN_Level_1", "SCN_Level_2", looped, looped}));
+
+    auto ends = run.Named("level_end", "level");
+    EXPECT_EQ(ends, (std::vector<std::string>{"1", "2", "3"}));
+    for (auto& won : run.Named("level_end", "won")) EXPECT_EQ(won, "true");
+
+    Brantik::GameData saved = SavedData();
+    EXPECT_EQ(saved.level, 4);
+}
+
+TEST_F(PlayCycleTest, TheSavedLevelIsWhereTheNextRunStarts) {
+    Play("0.5 key E\n", 1.0);
+    EXPECT_EQ(SavedData().level, 2);
+    Brantik::SaveManager::currentSave = Brantik::GameData{};
+    PlayRun second = Play("", 0.2);
+    EXPECT_EQ(second.LevelScenes(), (std::vector<std::string>{"SCN_Level_2"}));
+    EXPECT_TRUE(second.Named("warning", "message").empty()) << "the file exists now: no creation warning";
+}
+
+TEST_F(PlayCycleTest, KeyEDoesNothingOnceTheLevelHasEnded) {
+    PlayRun run = Play("0.5 key E\n0.7 key E\n0.9 key E\n", 1.2);
+    EXPECT_EQ(run.Named("level_end", "won").size(), 1u);
+    EXPECT_EQ(SavedData().level, 2);
+}
+
+TEST_F(PlayCycleTest, TheSameInputGivesTheSameRun) {
+    const std::string script = "0.3 tap 540 960\n0.5 key E\n0.8 key R\n1.1 key E\n";
+    PlayRun first = Play(script, 1.5);
+    fs::remove_all(folder / "data");
+    fs::create_directories(folder / "data");
+    Brantik::SaveManager::currentSave = Brantik::GameData{};
+    PlayRun second = Play(script, 1.5);
+    ASSERT_EQ(first.events.size(), second.events.size());
+    for (size_t i = 0; i < first.events.size(); ++i) {
+        auto a = first.events[i], b = second.events[i];
+        // Paths differ only by nothing here, but keep the comparison to what the game decides.
+        a.erase("path");
+        b.erase("path");
+        a.erase("message");
+        b.erase("message");
+        EXPECT_EQ(a, b) << "event " << i;
+    }
+}
+
+TEST_F(PlayCycleTest, ATerminatedRunQuitsThroughTheGameAndSaves) {
+    // No frame limit: the run goes on until the signal, which must end it through the quit path.
+    std::string data = (folder / "data").string();
+    std::string events = (folder / "events.jsonl").string();
+    std::string command = "timeout --preserve-status -s TERM 1 " + std::string(TARVO_HEADLESS_BINARY) +
+                          " --headless --data-dir " + data + " --events " + events + " 2>/dev/null";
+    int status = std::system(command.c_str());
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+    std::ifstream in(events);
+    std::vector<std::string> kinds;
+    for (std::string line; std::getline(in, line);) kinds.push_back(nlohmann::json::parse(line)["event"]);
+    ASSERT_GE(kinds.size(), 2u);
+    EXPECT_EQ(kinds[kinds.size() - 2], "save");
+    EXPECT_EQ(kinds.back(), "quit");
+}
+
+TEST_F(PlayCycleTest, ADamagedSaveIsKeptAsideAndTheGameStartsFresh) {
+    std::ofstream(folder / "data" / "GameSave.s", std::ios::binary) << "not a save at all";
+    PlayRun run = Play("", 0.2);
+    EXPECT_EQ(run.LevelScenes(), (std::vector<std::string>{"SCN_Level_1"}));
+    EXPECT_TRUE(fs::exists(folder / "data" / "GameSave.s.bad"));
+    bool named = false;
+    for (auto& w : run.Named("warning", "message")) named |= w.find("GameSave.s") != std::string::npos;
+    EXPECT_TRUE(named);
+    EXPECT_EQ(SavedData().level, 1);
+}
+
+TEST(CommandLineTest, BadOptionsAndScriptsAreOneLineErrorsNamingTheValue) {
+    struct Case {
+        std::vector<std::string> args;
+        std::string expected;
+    };
+    const std::vector<Case> cases = {
+        {{"--frames", "ten"}, "--frames"},
+        {{"--seconds"}, "--seconds needs"},
+        {{"--window-size", "540"}, "--window-size"},
+        {{"--bogus"}, "unknown option \"--bogus\""},
+    };
+    for (const Case& c : cases) {
+        std::string error;
+        EXPECT_FALSE(ParseCommandLine(c.args, error));
+        EXPECT_NE(error.find(c.expected), std::string::npos) << error;
+        EXPECT_EQ(error.find('\n'), std::string::npos);
+    }
+    std::string error;
+    EXPECT_FALSE(InputScript::Parse("0.5 tap 1 2\n\n1.0 jump\n", error));
+    EXPECT_NE(error.find("line 3"), std::string::npos) << error;
+    EXPECT_FALSE(InputScript::Parse("0.5 key Q\n", error));
+    EXPECT_NE(error.find("line 1"), std::string::npos) << error;
+    auto ok = InputScript::Parse("# comment\n0.5 down 10 20\n0.6 up\n0.7 tap 1 2\n0.8 key E\n", error);
+    ASSERT_TRUE(ok);
+    EXPECT_EQ(ok->Events().size(), 4u);
+}
+
+}  // namespace
+}  // namespace Tarvo
