@@ -1,0 +1,26 @@
+#pragma once
+// Particle settings in content: inline as the "settings" object of a ParticleSystem component, or in
+// a shared asset, assets/PATH.json = {"type": "ParticleEffect", "settings": {...}}. The settings object
+// has the fields of ParticleSystemSettings; its problems are warnings naming the file and the path.
+
+#include "platform/core/TypeRegistry.h"
+#include "platform/particles/ParticleSystemSettings.h"
+
+namespace eng {
+
+template <>
+struct FieldCodec<ParticleSystemSettings> {
+    static bool Read(ParticleSystemSettings& out, const nlohmann::json& v, LoadContext& ctx,
+                     std::string& error);
+    static nlohmann::json Write(const ParticleSystemSettings& settings);
+};
+
+// Settings shared by every particle system that names the asset.
+class ParticleEffect : public Asset {
+public:
+    ParticleSystemSettings settings;
+
+    static void Describe(TypeBuilder<ParticleEffect>& t);
+};
+
+}  // namespace eng
