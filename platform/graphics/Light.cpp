@@ -1,0 +1,23 @@
+#include "platform/graphics/Light.h"
+
+#include "platform/graphics/RenderService.h"
+
+namespace eng {
+
+void Light::Describe(TypeBuilder<Light>& t) {
+    t.Field("color", &Light::color)
+        .Field("intensity", &Light::intensity)
+        .Field("shadowStrength", &Light::shadowStrength)
+        .Field("ambient", &Light::ambient);
+}
+ENG_REGISTER_COMPONENT(Light, "Light");
+
+void Light::OnEnable() {
+    RenderService::Of(GetWorld()).Add(*this);
+}
+
+void Light::OnDisable() {
+    if (RenderService* service = GetWorld().FindService<RenderService>()) service->Remove(*this);
+}
+
+}  // namespace eng
