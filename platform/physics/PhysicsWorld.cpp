@@ -1,0 +1,956 @@
+#include "platform/physics/PhysicsWorld.h"
+
+// Sections: conversions, construction and the layer matrix, registration, building Bullet objects,
+// the step (sync in, simulate, sync out), pairs and sweeps, diffing and delivery, queries.
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/core/ContentLibrary.h"
+#include "platform/core/Log.h"
+#include "platform/core/Object.h"
+#include "platform/physics/Geometry.h"
+
+namespace eng {
+
+// ---------------------------------------------------------------- conversions
+
+namespace {
+
+// Both sides use the same component order and the same quaternion product, so values copy over.
+btVector3 ToBt(Vec3 v) {
+    return {v.x, v.y, v.z};
+}
+btQuaternion ToBt(Quat q) {
+    return {q.x, q.y, q.z, q.w};
+}
+Vec3 FromBt(const btVector3& v) {
+    return {v.x(), v.y(), v.z()};
+}
+Quat FromBt(const btQuaternion& q) {
+    return {q.x(), q.y(), q.z(), q.w()};
+}
+
+// A solid pair counts as touching up to this gap, so resting contacts do not flicker.
+constexpr float kContactSlop = 0.01f;
+// Triggers report real overlaps only.
+constexpr float kTriggerSlop = 0.0f;
+constexpr int kMaxPointsPerPair = 4;
+
+btTransform ColliderWorld(const Collider& c) {
+    const Object& o = c.GetObject();
+    return btTransform(ToBt(o.Rotation()), ToBt(o.TransformPoint(c.Center())));
+}
+
+bool NearlyEqual(const btTransform& a, const btTransform& b) {
+    return (a.getOrigin() - b.getOrigin()).length2() < 1e-10f &&
+           std::fabs(std::fabs(a.getRotation().dot(b.getRotation())) - 1.0f) < 1e-7f;
+}
+
+}  // namespace
+
+btTransform PhysicsWorld::ObjectTransform(const Object& o) {
+    return btTransform(ToBt(o.Rotation()), ToBt(o.Position()));
+}
+
+// ---------------------------------------------------------------- construction and the layer matrix
+
+class PhysicsWorld::OverlapFilter : public btOverlapFilterCallback {
+public:
+    explicit OverlapFilter(const PhysicsWorld& w) : w(w) {}
+    bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
+        auto* a =
+            static_cast<PhysObject*>(static_cast<btCollisionObject*>(p0->m_clientObject)->getUserPointer());
+        auto* b =
+            static_cast<PhysObject*>(static_cast<btCollisionObject*>(p1->m_clientObject)->getUserPointer());
+        return a && b && w.PairWanted(*a, *b);
+    }
+
+private:
+    const PhysicsWorld& w;
+};
+
+PhysicsWorld::PhysicsWorld(World& w) : world(w) {
+    for (auto& m : collideMask) m = 0xFFFFFFFFu;
+    LoadLayerMatrix();
+    config = std::make_unique<btDefaultCollisionConfiguration>();
+    dispatcher = std::make_unique<btCollisionDispatcher>(config.get());
+    broadphase = std::make_unique<btDbvtBroadphase>();
+    solver = std::make_unique<btSequentialImpulseConstraintSolver>();
+    dynamics = std::make_unique<btDiscreteDynamicsWorld>(dispatcher.get(), broadphase.get(), solver.get(),
+                                                         config.get());
+    dynamics->setGravity(ToBt(gravity));
+    // Static objects only change when we move them, and then we update their boxes ourselves.
+    dynamics->setForceUpdateAllAabbs(false);
+    filter = std::make_unique<OverlapFilter>(*this);
+    dynamics->getPairCache()->setOverlapFilterCallback(filter.get());
+
+    colliders.reserve(1024);
+    bodies.reserve(256);
+    dirtyColliders.reserve(256);
+    dirtyBodies.reserve(64);
+    pairs.reserve(1024);
+    prevPairs.reserve(1024);
+    points.reserve(4096);
+    events.reserve(2048);
+    overlapScratch.reserve(64);
+    world.AddSystem(SystemPhase::Physics, this, [this](float dt) { Step(dt); });
+}
+
+PhysicsWorld::~PhysicsWorld() {
+    world.RemoveSystems(this);
+    // Components normally unregister before the services go; drop whatever is left in Bullet.
+    for (RigidBody* b : bodies) DestroyBodyBullet(*b);
+    for (Collider* c : colliders) DestroyColliderBullet(*c);
+}
+
+void PhysicsWorld::LoadLayerMatrix() {
+    ContentLibrary* lib = world.Content();
+    if (!lib) return;
+    const nlohmann::json& j = lib->LayersJson();
+    if (!j.is_object() || !j.contains("ignoreCollisions")) return;
+    const auto& list = j["ignoreCollisions"];
+    if (!list.is_array()) {
+        Log::Warning("physics", "layers.json: ignoreCollisions should be a list of [layer, layer] pairs");
+        return;
+    }
+    auto index = [&](const nlohmann::json& v) {
+        if (v.is_number_integer()) return v.get<int>();
+        if (v.is_string()) return lib->LayerIndex(v.get<std::string>());
+        return -1;
+    };
+    for (size_t i = 0; i < list.size(); ++i) {
+        const auto& e = list[i];
+        int a = e.is_array() && e.size() == 2 ? index(e[0]) : -1;
+        int b = e.is_array() && e.size() == 2 ? index(e[1]) : -1;
+        if (a < 0 || a > 31 || b < 0 || b > 31) {
+            Log::Warning("physics", "layers.json: /ignoreCollisions/" + std::to_string(i) +
+                                        ": unknown layer pair " + e.dump());
+            continue;
+        }
+        SetLayersCollide(a, b, false);
+    }
+}
+
+void PhysicsWorld::SetLayersCollide(int a, int b, bool collide) {
+    if (a < 0 || a > 31 || b < 0 || b > 31) return;
+    auto set = [&](int x, int y) {
+        if (collide)
+            collideMask[x] |= 1u << y;
+        else
+            collideMask[x] &= ~(1u << y);
+    };
+    set(a, b);
+    set(b, a);
+    // Rebuilding re-adds every object, so Bullet filters its pairs again.
+    for (Collider* c : colliders) MarkColliderDirty(*c);
+}
+
+void PhysicsWorld::SetGravity(Vec3 g) {
+    gravity = g;
+    dynamics->setGravity(ToBt(g));
+    // Bullet only updates awake bodies.
+    for (RigidBody* b : bodies)
+        if (b->state->body && b->useGravity && !b->isKinematic) b->state->body->setGravity(ToBt(g));
+}
+
+// ---------------------------------------------------------------- registration
+
+void PhysicsWorld::MarkColliderDirty(Collider& c) {
+    if (!c.state->registered || c.state->dirty) return;
+    c.state->dirty = true;
+    dirtyColliders.push_back(&c);
+    anyDirty = true;
+}
+
+void PhysicsWorld::MarkBodyDirty(RigidBody& b) {
+    if (!b.state->registered || b.state->dirty) return;
+    b.state->dirty = true;
+    dirtyBodies.push_back(&b);
+    anyDirty = true;
+}
+
+RigidBody* PhysicsWorld::FindBodyFor(const Collider& c) const {
+    for (const Object* o = &c.GetObject(); o; o = o->Parent())
+        for (Component* comp : o->Components())
+            if (auto* b = dynamic_cast<RigidBody*>(comp); b && b->state->registered) return b;
+    return nullptr;
+}
+
+void PhysicsWorld::RegisterCollider(Collider& c) {
+    ColliderState& st = *c.state;
+    if (st.registered) return;
+    st.registered = true;
+    if (st.id == 0) st.id = nextId++;
+    st.registryIndex = static_cast<int>(colliders.size());
+    colliders.push_back(&c);
+    MarkColliderDirty(c);
+}
+
+void PhysicsWorld::UnregisterCollider(Collider& c) {
+    ColliderState& st = *c.state;
+    if (!st.registered) return;
+    EndPairsOf(c);
+    if (st.body) {
+        // The body's shape may point at this collider's shape: take the body out now, rebuild later.
+        DestroyBodyBullet(*st.body);
+        std::erase(st.body->state->colliders, &c);
+        MarkBodyDirty(*st.body);
+        st.body = nullptr;
+    }
+    DestroyColliderBullet(c);
+    if (st.dirty) std::erase(dirtyColliders, &c);
+    st.dirty = false;
+    st.registered = false;
+    Collider* last = colliders.back();
+    colliders[static_cast<size_t>(st.registryIndex)] = last;
+    last->state->registryIndex = st.registryIndex;
+    colliders.pop_back();
+    st.registryIndex = -1;
+}
+
+void PhysicsWorld::RegisterBody(RigidBody& b) {
+    BodyState& st = *b.state;
+    if (st.registered) return;
+    st.registered = true;
+    st.registryIndex = static_cast<int>(bodies.size());
+    bodies.push_back(&b);
+    MarkBodyDirty(b);
+    // Colliders at or below the body may now belong to it.
+    Object* root = &b.GetObject();
+    for (Collider* c : colliders)
+        if (&c->GetObject() == root || c->GetObject().IsDescendantOf(root)) MarkColliderDirty(*c);
+}
+
+void PhysicsWorld::UnregisterBody(RigidBody& b) {
+    BodyState& st = *b.state;
+    if (!st.registered) return;
+    DestroyBodyBullet(b);
+    for (Collider* c : st.colliders) {
+        c->state->body = nullptr;
+        MarkColliderDirty(*c);
+    }
+    st.colliders.clear();
+    if (st.dirty) std::erase(dirtyBodies, &b);
+    st.dirty = false;
+    st.registered = false;
+    RigidBody* last = bodies.back();
+    bodies[static_cast<size_t>(st.registryIndex)] = last;
+    last->state->registryIndex = st.registryIndex;
+    bodies.pop_back();
+    st.registryIndex = -1;
+}
+
+void PhysicsWorld::ColliderShapeChanged(Collider& c) {
+    MarkColliderDirty(c);
+}
+
+void PhysicsWorld::BodySettingsChanged(RigidBody& b) {
+    MarkBodyDirty(b);
+}
+
+// ---------------------------------------------------------------- building Bullet objects
+
+std::unique_ptr<btCollisionShape> PhysicsWorld::MakeShape(Collider& c) {
+    WorldShape s = ShapeOf(c);
+    ColliderState& st = *c.state;
+    st.seenScale = c.GetObject().LossyScale();
+    st.seenLayer = c.GetObject().Layer();
+    st.seenVersion = c.GetObject().TransformVersion();
+    switch (s.kind) {
+        case Collider::Kind::Box:
+            return std::make_unique<btBoxShape>(ToBt(s.halfExtents));
+        case Collider::Kind::Sphere:
+            return std::make_unique<btSphereShape>(std::max(s.radius, 1e-4f));
+        case Collider::Kind::Capsule: {
+            float r = std::max(s.radius, 1e-4f), h = 2.0f * s.halfSegment;
+            switch (static_cast<const CapsuleCollider&>(c).Axis()) {
+                case CapsuleAxis::X:
+                    return std::make_unique<btCapsuleShapeX>(r, h);
+                case CapsuleAxis::Y:
+                    return std::make_unique<btCapsuleShape>(r, h);
+                case CapsuleAxis::Z:
+                    return std::make_unique<btCapsuleShapeZ>(r, h);
+            }
+        }
+    }
+    return std::make_unique<btSphereShape>(0.5f);
+}
+
+void PhysicsWorld::RefreshPhysBits(PhysObject& p) {
+    p.layerBits = 0;
+    p.collideBits = 0;
+    for (Collider* c : p.colliders) {
+        int layer = std::clamp(c->GetObject().Layer(), 0, 31);
+        p.layerBits |= 1u << layer;
+        p.collideBits |= collideMask[layer];
+    }
+}
+
+void PhysicsWorld::DestroyColliderBullet(Collider& c) {
+    ColliderState& st = *c.state;
+    if (st.own) {
+        dynamics->removeCollisionObject(st.own.get());
+        st.own.reset();
+    }
+    st.ownPhys = {};
+    st.shape.reset();
+}
+
+void PhysicsWorld::DestroyBodyBullet(RigidBody& b) {
+    BodyState& st = *b.state;
+    for (Collider* f : st.followers) DestroyColliderBullet(*f);
+    st.followers.clear();
+    if (st.body) {
+        st.velocity = FromBt(st.body->getLinearVelocity());
+        st.angularVelocity = FromBt(st.body->getAngularVelocity());
+        dynamics->removeRigidBody(st.body.get());
+        st.body.reset();
+    }
+    st.compound.reset();
+    st.placeholderShape.reset();
+    st.phys = {};
+}
+
+void PhysicsWorld::BuildCollider(Collider& c) {
+    ColliderState& st = *c.state;
+    st.shape = MakeShape(c);
+    st.own = std::make_unique<btCollisionObject>();
+    st.own->setCollisionShape(st.shape.get());
+    st.own->setWorldTransform(ColliderWorld(c));
+    int flags = btCollisionObject::CF_STATIC_OBJECT;
+    if (c.isTrigger) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
+    st.own->setCollisionFlags(flags);
+    st.own->setActivationState(ISLAND_SLEEPING);
+    st.ownPhys = {};
+    st.ownPhys.object = st.own.get();
+    st.ownPhys.colliders.assign(1, &c);
+    st.ownPhys.trigger = c.isTrigger;
+    RefreshPhysBits(st.ownPhys);
+    st.own->setUserPointer(&st.ownPhys);
+    dynamics->addCollisionObject(st.own.get(), btBroadphaseProxy::StaticFilter, btBroadphaseProxy::AllFilter);
+}
+
+void PhysicsWorld::BuildBody(RigidBody& b) {
+    BodyState& st = *b.state;
+    Object& o = b.GetObject();
+    btTransform objectFrame = ObjectTransform(o);
+
+    // The body's shape: its solid colliders, or its triggers when it has no solid one.
+    int solids = 0;
+    for (Collider* c : st.colliders)
+        if (!c->isTrigger) ++solids;
+    bool triggerBody = solids == 0 && !st.colliders.empty();
+    st.phys = {};
+    for (Collider* c : st.colliders)
+        if (c->isTrigger == triggerBody) st.phys.colliders.push_back(c);
+    for (Collider* c : st.colliders)
+        if (!c->state->shape) c->state->shape = MakeShape(*c);
+
+    btCollisionShape* shape = nullptr;
+    st.shapeOffset = btTransform::getIdentity();
+    if (st.phys.colliders.empty()) {
+        st.placeholderShape = std::make_unique<btSphereShape>(0.01f);
+        shape = st.placeholderShape.get();
+        st.phys.placeholder = true;
+    } else if (st.phys.colliders.size() == 1 && &st.phys.colliders[0]->GetObject() == &o) {
+        Collider* c = st.phys.colliders[0];
+        shape = c->state->shape.get();
+        st.shapeOffset = objectFrame.inverse() * ColliderWorld(*c);
+        c->state->inBody = btTransform::getIdentity();
+    } else {
+        st.compound = std::make_unique<btCompoundShape>(true, static_cast<int>(st.phys.colliders.size()));
+        for (Collider* c : st.phys.colliders) {
+            c->state->inBody = objectFrame.inverse() * ColliderWorld(*c);
+            st.compound->addChildShape(c->state->inBody, c->state->shape.get());
+        }
+        shape = st.compound.get();
+    }
+    btTransform frame = objectFrame * st.shapeOffset;
+
+    float mass = b.isKinematic ? 0.0f : std::max(b.mass, 1e-4f);
+    btVector3 inertia(0, 0, 0);
+    if (mass > 0.0f) shape->calculateLocalInertia(mass, inertia);
+    btRigidBody::btRigidBodyConstructionInfo info(mass, nullptr, shape, inertia);
+    info.m_startWorldTransform = frame;
+    info.m_linearDamping = std::clamp(b.drag, 0.0f, 1.0f);
+    info.m_angularDamping = 0.05f;
+    st.body = std::make_unique<btRigidBody>(info);
+    btRigidBody& rb = *st.body;
+    int flags = rb.getCollisionFlags();
+    if (b.isKinematic) flags |= btCollisionObject::CF_KINEMATIC_OBJECT;
+    if (triggerBody || st.phys.placeholder) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
+    rb.setCollisionFlags(flags);
+    if (b.isKinematic) rb.setActivationState(DISABLE_DEACTIVATION);
+    if (!b.useGravity) rb.setFlags(rb.getFlags() | BT_DISABLE_WORLD_GRAVITY);
+    if (b.freezeRotation) rb.setAngularFactor(0.0f);
+    if (b.continuous && !triggerBody && !st.phys.placeholder) {
+        // Bullet's own sweep keeps a fast solid body from tunnelling through solids; reports come
+        // from our sweep, which also sees triggers.
+        float smallest = 1e30f;
+        for (Collider* c : st.phys.colliders) {
+            btVector3 mn, mx;
+            c->state->shape->getAabb(btTransform::getIdentity(), mn, mx);
+            btVector3 e = (mx - mn) * 0.5f;
+            smallest = std::min(smallest, std::min(e.x(), std::min(e.y(), e.z())));
+        }
+        rb.setCcdMotionThreshold(smallest * 0.5f);
+        rb.setCcdSweptSphereRadius(smallest * 0.9f);
+    }
+    st.phys.object = &rb;
+    st.phys.body = &b;
+    st.phys.trigger = triggerBody;
+    RefreshPhysBits(st.phys);
+    rb.setUserPointer(&st.phys);
+    dynamics->addRigidBody(&rb, btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
+    if (!b.useGravity || b.isKinematic) rb.setGravity(btVector3(0, 0, 0));
+    if (!b.isKinematic) {
+        rb.setLinearVelocity(ToBt(st.velocity));
+        rb.setAngularVelocity(ToBt(st.angularVelocity));
+    }
+    st.seenVersion = o.TransformVersion();
+    st.stepStart = frame;
+
+    // Triggers beside solid colliders follow the body as their own objects.
+    if (!triggerBody)
+        for (Collider* c : st.colliders) {
+            if (!c->isTrigger) continue;
+            ColliderState& cs = *c->state;
+            cs.inBody = frame.inverse() * ColliderWorld(*c);
+            cs.own = std::make_unique<btCollisionObject>();
+            cs.own->setCollisionShape(cs.shape.get());
+            cs.own->setWorldTransform(frame * cs.inBody);
+            cs.own->setCollisionFlags(btCollisionObject::CF_KINEMATIC_OBJECT |
+                                      btCollisionObject::CF_NO_CONTACT_RESPONSE);
+            cs.own->setActivationState(DISABLE_DEACTIVATION);
+            cs.ownPhys = {};
+            cs.ownPhys.object = cs.own.get();
+            cs.ownPhys.body = &b;
+            cs.ownPhys.colliders.assign(1, c);
+            cs.ownPhys.trigger = true;
+            RefreshPhysBits(cs.ownPhys);
+            cs.own->setUserPointer(&cs.ownPhys);
+            dynamics->addCollisionObject(cs.own.get(), btBroadphaseProxy::DefaultFilter,
+                                         btBroadphaseProxy::AllFilter);
+            st.followers.push_back(c);
+        }
+}
+
+void PhysicsWorld::Flush() {
+    if (!anyDirty) return;
+    anyDirty = false;
+    for (size_t i = 0; i < dirtyColliders.size(); ++i) {
+        Collider& c = *dirtyColliders[i];
+        ColliderState& st = *c.state;
+        st.dirty = false;
+        if (st.body && st.body->state->body) DestroyBodyBullet(*st.body);
+        DestroyColliderBullet(c);
+        RigidBody* nb = FindBodyFor(c);
+        if (st.body && st.body != nb) {
+            std::erase(st.body->state->colliders, &c);
+            MarkBodyDirty(*st.body);
+        }
+        st.body = nb;
+        if (nb) {
+            auto& list = nb->state->colliders;
+            if (std::find(list.begin(), list.end(), &c) == list.end()) list.push_back(&c);
+            MarkBodyDirty(*nb);
+        } else {
+            BuildCollider(c);
+        }
+    }
+    dirtyColliders.clear();
+    for (size_t i = 0; i < dirtyBodies.size(); ++i) {
+        RigidBody& b = *dirtyBodies[i];
+        b.state->dirty = false;
+        DestroyBodyBullet(b);
+        BuildBody(b);
+    }
+    dirtyBodies.clear();
+    aabbsStale = true;
+}
+
+// ---------------------------------------------------------------- the step
+
+void PhysicsWorld::Step(float dt) {
+    stepDelta = dt;
+    Flush();
+    SyncIn(dt);
+    dynamics->stepSimulation(dt, 0, dt);
+    SyncOut();
+    aabbsStale = true;
+    prevPairs.swap(pairs);
+    CollectPairs();
+    Diff();
+    Dispatch();
+}
+
+void PhysicsWorld::SyncIn(float dt) {
+    // Colliders first: a changed scale or layer rebuilds, a moved static collider jumps, a child
+    // collider moved inside its body updates its place in the compound.
+    for (Collider* c : colliders) {
+        ColliderState& st = *c->state;
+        const Object& o = c->GetObject();
+        if (o.TransformVersion() == st.seenVersion && o.Layer() == st.seenLayer) continue;
+        if (st.dirty) continue;
+        if (o.Layer() != st.seenLayer || o.LossyScale() != st.seenScale) {
+            MarkColliderDirty(*c);
+            continue;
+        }
+        st.seenVersion = o.TransformVersion();
+        if (!st.body) {
+            if (st.own) {
+                st.own->setWorldTransform(ColliderWorld(*c));
+                dynamics->updateSingleAabb(st.own.get());
+            }
+            continue;
+        }
+        BodyState& bs = *st.body->state;
+        if (!bs.body) continue;
+        btTransform frame = ObjectTransform(st.body->GetObject()) * bs.shapeOffset;
+        btTransform rel = frame.inverse() * ColliderWorld(*c);
+        if (NearlyEqual(rel, st.inBody)) continue;
+        if (st.own) {
+            st.inBody = rel;
+        } else if (bs.compound) {
+            st.inBody = rel;
+            auto& list = bs.phys.colliders;
+            auto it = std::find(list.begin(), list.end(), c);
+            if (it != list.end()) bs.compound->updateChildTransform(static_cast<int>(it - list.begin()), rel);
+        } else {
+            MarkColliderDirty(*c);  // the body's only shape moved off its object's origin
+        }
+    }
+    Flush();
+
+    for (RigidBody* b : bodies) {
+        BodyState& st = *b->state;
+        if (!st.body) continue;
+        btRigidBody& rb = *st.body;
+        Object& o = b->GetObject();
+        if (o.TransformVersion() != st.seenVersion) {
+            // Game code moved the object: a teleport, for kinematic bodies too.
+            st.timedPosition = st.timedRotation = false;
+            btTransform frame = ObjectTransform(o) * st.shapeOffset;
+            rb.setCenterOfMassTransform(frame);
+            rb.setInterpolationWorldTransform(frame);
+            if (!b->isKinematic) rb.activate(true);
+            st.seenVersion = o.TransformVersion();
+        }
+        if (st.hasTargetPosition || st.hasTargetRotation || st.timedPosition || st.timedRotation) {
+            Vec3 p = o.Position();
+            Quat r = o.Rotation();
+            if (st.timedPosition) {
+                st.moveElapsed += dt;
+                float f = st.moveDuration > 0 ? std::min(1.0f, st.moveElapsed / st.moveDuration) : 1.0f;
+                p = st.moveFrom + (st.moveTo - st.moveFrom) * f;
+                if (f >= 1.0f) st.timedPosition = false;
+            } else if (st.hasTargetPosition) {
+                p = st.targetPosition;
+            }
+            if (st.timedRotation) {
+                st.turnElapsed += dt;
+                float f = st.turnDuration > 0 ? std::min(1.0f, st.turnElapsed / st.turnDuration) : 1.0f;
+                r = Slerp(st.turnFrom, st.turnTo, f);
+                if (f >= 1.0f) st.timedRotation = false;
+            } else if (st.hasTargetRotation) {
+                r = st.targetRotation;
+            }
+            st.hasTargetPosition = st.hasTargetRotation = false;
+            o.SetPositionAndRotation(p, r);
+            btTransform frame = ObjectTransform(o) * st.shapeOffset;
+            if (b->isKinematic) {
+                // Only the pose: Bullet derives the step's velocity from the previous one.
+                rb.setWorldTransform(frame);
+            } else {
+                rb.setCenterOfMassTransform(frame);
+                rb.setInterpolationWorldTransform(frame);
+                rb.activate(true);
+            }
+            st.seenVersion = o.TransformVersion();
+            for (Collider* c : st.colliders) c->state->seenVersion = c->GetObject().TransformVersion();
+        }
+        st.stepStart = rb.getWorldTransform();
+    }
+}
+
+void PhysicsWorld::SyncOut() {
+    for (RigidBody* b : bodies) {
+        BodyState& st = *b->state;
+        if (!st.body) continue;
+        btRigidBody& rb = *st.body;
+        const btTransform& t = rb.getWorldTransform();
+        if (!b->isKinematic && rb.isActive()) {
+            btTransform objectFrame = t * st.shapeOffset.inverse();
+            Object& o = b->GetObject();
+            o.SetPositionAndRotation(FromBt(objectFrame.getOrigin()), FromBt(objectFrame.getRotation()));
+            st.seenVersion = o.TransformVersion();
+            // The body's colliders moved with it, not inside it.
+            for (Collider* c : st.colliders) c->state->seenVersion = c->GetObject().TransformVersion();
+        }
+        for (Collider* f : st.followers) f->state->own->setWorldTransform(t * f->state->inBody);
+    }
+}
+
+void PhysicsWorld::RefreshAabbs() {
+    Flush();
+    if (!aabbsStale) return;
+    aabbsStale = false;
+    dynamics->updateAabbs();
+}
+
+// ---------------------------------------------------------------- pairs and sweeps
+
+bool PhysicsWorld::PairWanted(const PhysObject& x, const PhysObject& y) const {
+    if (x.placeholder || y.placeholder) return false;
+    if (!x.body && !y.body) return false;  // two static colliders never meet
+    if (x.body && x.body == y.body) return false;
+    return (x.collideBits & y.layerBits) && (y.collideBits & x.layerBits);
+}
+
+void PhysicsWorld::AddPair(Collider* x, Collider* y, const ContactPoint* pts, int count) {
+    bool flip = x->state->id > y->state->id;
+    if (flip) std::swap(x, y);
+    Pair p;
+    p.a = x;
+    p.b = y;
+    p.key = (static_cast<std::uint64_t>(x->state->id) << 32) | y->state->id;
+    p.trigger = x->isTrigger || y->isTrigger;
+    p.firstPoint = static_cast<int>(points.size());
+    p.pointCount = std::min(count, kMaxPointsPerPair);
+    for (int i = 0; i < p.pointCount; ++i) {
+        ContactPoint cp = pts[i];
+        if (flip) cp.normal = -cp.normal;
+        points.push_back(cp);
+    }
+    p.isNew = true;
+    p.heard = 0;
+    p.dead = false;
+    pairs.push_back(p);
+}
+
+void PhysicsWorld::CollectPairs() {
+    pairs.clear();
+    points.clear();
+    int manifolds = dispatcher->getNumManifolds();
+    for (int i = 0; i < manifolds; ++i) {
+        btPersistentManifold* m = dispatcher->getManifoldByIndexInternal(i);
+        int n = m->getNumContacts();
+        if (n == 0) continue;
+        auto* pa = static_cast<PhysObject*>(m->getBody0()->getUserPointer());
+        auto* pb = static_cast<PhysObject*>(m->getBody1()->getUserPointer());
+        if (!pa || !pb) continue;
+        // Group the manifold's points by collider pair (compound children differ per point).
+        Collider* ca[4];
+        Collider* cb[4];
+        ContactPoint cp[4];
+        bool used[4] = {};
+        int count = 0;
+        for (int j = 0; j < n && count < 4; ++j) {
+            const btManifoldPoint& pt = m->getContactPoint(j);
+            Collider* x = pa->ColliderAt(pt.m_index0);
+            Collider* y = pb->ColliderAt(pt.m_index1);
+            if (!x || !y || x == y || !x->state->registered || !y->state->registered) continue;
+            bool trigger = x->isTrigger || y->isTrigger;
+            if (pt.getDistance() > (trigger ? kTriggerSlop : kContactSlop)) continue;
+            if (!LayersCollide(x->GetObject().Layer(), y->GetObject().Layer())) continue;
+            ca[count] = x;
+            cb[count] = y;
+            cp[count] = {FromBt((pt.getPositionWorldOnA() + pt.getPositionWorldOnB()) * 0.5f),
+                         FromBt(pt.m_normalWorldOnB), pt.getDistance()};
+            ++count;
+        }
+        for (int j = 0; j < count; ++j) {
+            if (used[j]) continue;
+            ContactPoint group[4];
+            int g = 0;
+            for (int k = j; k < count; ++k)
+                if (!used[k] && ca[k] == ca[j] && cb[k] == cb[j]) {
+                    used[k] = true;
+                    group[g++] = cp[k];
+                }
+            AddPair(ca[j], cb[j], group, g);
+        }
+    }
+    for (RigidBody* b : bodies)
+        if (b->continuous && b->state->body) Sweep(*b);
+
+    std::sort(pairs.begin(), pairs.end(), [](const Pair& x, const Pair& y) { return x.key < y.key; });
+    // A pair seen twice (two manifolds, or a manifold and a sweep) keeps its first points.
+    size_t out = 0;
+    for (size_t i = 0; i < pairs.size(); ++i) {
+        if (out > 0 && pairs[out - 1].key == pairs[i].key) {
+            if (pairs[out - 1].pointCount == 0) pairs[out - 1] = pairs[i];
+            continue;
+        }
+        pairs[out++] = pairs[i];
+    }
+    pairs.resize(out);
+}
+
+namespace {
+
+struct SweepHits : btCollisionWorld::ConvexResultCallback {
+    static constexpr int kMax = 32;
+    const PhysicsWorld* world = nullptr;
+    const RigidBody* self = nullptr;
+    std::uint32_t collides = 0;
+    struct Hit {
+        const PhysObject* object;
+        int child;
+        ContactPoint point;
+    };
+    Hit hits[kMax];
+    int count = 0;
+
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        auto* p = static_cast<PhysObject*>(
+            static_cast<btCollisionObject*>(proxy->m_clientObject)->getUserPointer());
+        return p && !p->placeholder && p->body != self && (p->layerBits & collides);
+    }
+    btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorldSpace) override {
+        if (count < kMax) {
+            auto* p = static_cast<const PhysObject*>(r.m_hitCollisionObject->getUserPointer());
+            int child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
+            btVector3 n = normalInWorldSpace
+                              ? r.m_hitNormalLocal
+                              : r.m_hitCollisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+            hits[count++] = {p, child, {FromBt(r.m_hitPointLocal), FromBt(n), 0.0f}};
+        }
+        return 1.0f;  // keep every hit, not only the closest
+    }
+};
+
+}  // namespace
+
+void PhysicsWorld::Sweep(RigidBody& b) {
+    BodyState& st = *b.state;
+    const btTransform& from = st.stepStart;
+    const btTransform& to = st.body->getWorldTransform();
+    if ((to.getOrigin() - from.getOrigin()).length2() < 1e-8f) return;
+    for (Collider* c : st.colliders) {
+        ColliderState& cs = *c->state;
+        if (!cs.shape || !cs.shape->isConvex()) continue;
+        SweepHits hits;
+        hits.world = this;
+        hits.self = &b;
+        hits.collides = collideMask[std::clamp(c->GetObject().Layer(), 0, 31)];
+        dynamics->convexSweepTest(static_cast<btConvexShape*>(cs.shape.get()), from * cs.inBody,
+                                  to * cs.inBody, hits, 0.0f);
+        for (int i = 0; i < hits.count; ++i) {
+            Collider* other = hits.hits[i].object->ColliderAt(hits.hits[i].child);
+            if (!other || !other->state->registered) continue;
+            if (!LayersCollide(c->GetObject().Layer(), other->GetObject().Layer())) continue;
+            AddPair(c, other, &hits.hits[i].point, 1);
+        }
+    }
+}
+
+// ---------------------------------------------------------------- diffing and delivery
+
+void PhysicsWorld::Diff() {
+    events.clear();
+    size_t i = 0, j = 0;
+    while (i < prevPairs.size() || j < pairs.size()) {
+        if (j == pairs.size() || (i < prevPairs.size() && prevPairs[i].key < pairs[j].key)) {
+            events.push_back({EventKind::Exit, static_cast<int>(i++)});
+        } else if (i == prevPairs.size() || pairs[j].key < prevPairs[i].key) {
+            ++j;
+        } else {
+            pairs[j].isNew = false;
+            pairs[j].heard = 3;
+            ++i, ++j;
+        }
+    }
+    for (size_t k = 0; k < pairs.size(); ++k)
+        if (pairs[k].isNew) events.push_back({EventKind::Enter, static_cast<int>(k)});
+    for (size_t k = 0; k < pairs.size(); ++k)
+        if (!pairs[k].isNew) events.push_back({EventKind::Stay, static_cast<int>(k)});
+}
+
+void PhysicsWorld::Dispatch() {
+    dispatching = true;
+    for (size_t e = 0; e < events.size(); ++e) {
+        const Event ev = events[e];
+        if (ev.kind == EventKind::Exit) {
+            const Pair& p = prevPairs[static_cast<size_t>(ev.pair)];
+            DeliverSide(EventKind::Exit, *p.a, *p.b, p.trigger, nullptr, 0, false);
+            DeliverSide(EventKind::Exit, *p.b, *p.a, p.trigger, nullptr, 0, true);
+            continue;
+        }
+        const size_t k = static_cast<size_t>(ev.pair);
+        const ContactPoint* pts = points.data() + pairs[k].firstPoint;
+        for (int side = 0; side < 2; ++side) {
+            Pair& p = pairs[k];
+            if (p.dead) break;
+            if (ev.kind == EventKind::Enter) p.heard |= static_cast<std::uint8_t>(1 << side);
+            if (side == 0)
+                DeliverSide(ev.kind, *p.a, *p.b, p.trigger, pts, p.pointCount, false);
+            else
+                DeliverSide(ev.kind, *p.b, *p.a, p.trigger, pts, p.pointCount, true);
+        }
+    }
+    dispatching = false;
+    std::erase_if(pairs, [](const Pair& p) { return p.dead; });
+}
+
+void PhysicsWorld::DeliverSide(EventKind kind, Collider& self, Collider& other, bool trigger,
+                               const ContactPoint* pts, int count, bool flip) {
+    Contact contact;
+    ContactPoint flipped[kMaxPointsPerPair];
+    if (!trigger) {
+        contact.otherObject = &other.GetObject();
+        contact.otherCollider = &other;
+        contact.otherBody = other.state->body;
+        contact.thisCollider = &self;
+        if (flip) {
+            for (int i = 0; i < count; ++i) flipped[i] = {pts[i].point, -pts[i].normal, pts[i].separation};
+            pts = flipped;
+        }
+        contact.points = pts;
+        contact.pointCount = count;
+    }
+    auto callOn = [&](Object& o) {
+        // Index loop: a handler may add components to the object.
+        for (size_t i = 0; i < o.Components().size(); ++i) {
+            Component* comp = o.Components()[i];
+            if (!comp->IsActiveAndEnabled()) continue;
+            switch (kind) {
+                case EventKind::Exit:
+                    trigger ? comp->OnTriggerExit(other) : comp->OnContactExit(contact);
+                    break;
+                case EventKind::Enter:
+                    trigger ? comp->OnTriggerEnter(other) : comp->OnContactEnter(contact);
+                    break;
+                case EventKind::Stay:
+                    trigger ? comp->OnTriggerStay(other) : comp->OnContactStay(contact);
+                    break;
+            }
+        }
+    };
+    Object& own = self.GetObject();
+    RigidBody* body = self.state->body;
+    callOn(own);
+    if (body && &body->GetObject() != &own) callOn(body->GetObject());
+}
+
+void PhysicsWorld::EndPairsOf(Collider& c) {
+    ++endingDepth;
+    for (size_t i = 0; i < pairs.size(); ++i) {
+        if (pairs[i].dead || (pairs[i].a != &c && pairs[i].b != &c)) continue;
+        pairs[i].dead = true;
+        const Pair p = pairs[i];
+        if (p.heard & 1) DeliverSide(EventKind::Exit, *p.a, *p.b, p.trigger, nullptr, 0, false);
+        if (p.heard & 2) DeliverSide(EventKind::Exit, *p.b, *p.a, p.trigger, nullptr, 0, true);
+    }
+    --endingDepth;
+    if (endingDepth == 0 && !dispatching) std::erase_if(pairs, [](const Pair& p) { return p.dead; });
+}
+
+// ---------------------------------------------------------------- queries
+
+bool PhysicsWorld::ColliderQueryable(const Collider& c, LayerMask mask) const {
+    return c.state->registered && mask.Contains(c.GetObject().Layer()) &&
+           (queriesHitTriggers || !c.isTrigger);
+}
+
+namespace {
+
+template <typename Fn>
+struct RayCandidates : btBroadphaseRayCallback {
+    Fn& fn;
+    explicit RayCandidates(Fn& f) : fn(f) {}
+    bool process(const btBroadphaseProxy* proxy) override {
+        auto* p = static_cast<PhysObject*>(
+            static_cast<btCollisionObject*>(proxy->m_clientObject)->getUserPointer());
+        if (p && !p->placeholder)
+            for (Collider* c : p->colliders) fn(*c);
+        return true;
+    }
+};
+
+template <typename Fn>
+struct BoxCandidates : btBroadphaseAabbCallback {
+    Fn& fn;
+    explicit BoxCandidates(Fn& f) : fn(f) {}
+    bool process(const btBroadphaseProxy* proxy) override {
+        auto* p = static_cast<PhysObject*>(
+            static_cast<btCollisionObject*>(proxy->m_clientObject)->getUserPointer());
+        if (p && !p->placeholder)
+            for (Collider* c : p->colliders) fn(*c);
+        return true;
+    }
+};
+
+}  // namespace
+
+template <typename Fn>
+void PhysicsWorld::ForEachCandidate(Vec3 from, Vec3 to, Fn&& fn) {
+    RefreshAabbs();
+    RayCandidates<std::remove_reference_t<Fn>> cb(fn);
+    btVector3 a = ToBt(from), b = ToBt(to);
+    btVector3 dir = (b - a);
+    float len = dir.length();
+    dir = len > 0 ? dir / len : btVector3(1, 0, 0);
+    for (int i = 0; i < 3; ++i) {
+        cb.m_rayDirectionInverse[i] = dir[i] == 0.0f ? BT_LARGE_FLOAT : 1.0f / dir[i];
+        cb.m_signs[i] = cb.m_rayDirectionInverse[i] < 0.0f;
+    }
+    cb.m_lambda_max = len;
+    broadphase->rayTest(a, b, cb);
+}
+
+bool PhysicsWorld::Raycast(Vec3 origin, Vec3 direction, float maxDistance, LayerMask mask, RaycastHit& out) {
+    Vec3 dir = direction.Normalized();
+    if (dir == Vec3{} || !(maxDistance >= 0.0f)) return false;
+    float reach = std::min(maxDistance, 1e6f);
+    bool found = false;
+    float best = reach;
+    ForEachCandidate(origin, origin + dir * (reach * 1.0001f + 1e-4f), [&](Collider& c) {
+        if (!ColliderQueryable(c, mask)) return;
+        float t;
+        Vec3 n;
+        if (!RayShape(ShapeOf(c), origin, dir, found ? best : reach, t, n)) return;
+        if (found && t >= best) return;
+        found = true;
+        best = t;
+        out = {origin + dir * t, n, t, &c};
+    });
+    return found;
+}
+
+int PhysicsWorld::RaycastAll(Vec3 origin, Vec3 direction, float maxDistance, LayerMask mask,
+                             std::vector<RaycastHit>& out) {
+    out.clear();
+    Vec3 dir = direction.Normalized();
+    if (dir == Vec3{} || !(maxDistance >= 0.0f)) return 0;
+    float reach = std::min(maxDistance, 1e6f);
+    ForEachCandidate(origin, origin + dir * (reach * 1.0001f + 1e-4f), [&](Collider& c) {
+        if (!ColliderQueryable(c, mask)) return;
+        float t;
+        Vec3 n;
+        if (RayShape(ShapeOf(c), origin, dir, reach, t, n)) out.push_back({origin + dir * t, n, t, &c});
+    });
+    std::sort(out.begin(), out.end(), [](const RaycastHit& x, const RaycastHit& y) {
+        return x.distance != y.distance ? x.distance < y.distance : x.collider->Id() < y.collider->Id();
+    });
+    return static_cast<int>(out.size());
+}
+
+int PhysicsWorld::OverlapSphere(Vec3 center, float radius, LayerMask mask, std::vector<Collider*>& out) {
+    out.clear();
+    RefreshAabbs();
+    auto test = [&](Collider& c) {
+        if (!ColliderQueryable(c, mask)) return;
+        Vec3 p = ClosestPointOn(ShapeOf(c), center);
+        if ((p - center).SqrLength() <= radius * radius) out.push_back(&c);
+    };
+    BoxCandidates<decltype(test)> cb(test);
+    Vec3 e{radius, radius, radius};
+    broadphase->aabbTest(ToBt(center - e), ToBt(center + e), cb);
+    std::sort(out.begin(), out.end(), [](Collider* x, Collider* y) { return x->Id() < y->Id(); });
+    out.erase(std::unique(out.begin(), out.end()), out.end());
+    return static_cast<int>(out.size());
+}
+
+}  // namespace eng
