@@ -420,6 +420,15 @@ public:
         return *this;
     }
 
+    // An operation written as a function of the component, for operations with a result to drop.
+    TypeBuilder& Method(const char* name, void (*fn)(T&)) {
+        MethodDesc m;
+        m.name = name;
+        m.call = [fn](void* self) { fn(*static_cast<T*>(self)); };
+        desc.methods.push_back(std::move(m));
+        return *this;
+    }
+
     // Inherits the settings and operations of a described base class.
     template <typename B>
     TypeBuilder& Base() {
