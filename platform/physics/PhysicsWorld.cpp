@@ -409,7 +409,7 @@ void PhysicsWorld::BuildBody(RigidBody& b) {
         rb.setAngularVelocity(ToBt(st.angularVelocity));
     }
     st.seenVersion = o.TransformVersion();
-    st.stepStart = frame;
+    st.sweepFrom = st.sweepTo = frame;
 
     // Triggers beside solid colliders follow the body as their own objects.
     if (!triggerBody)
@@ -542,7 +542,8 @@ void PhysicsWorld::SyncIn(float dt) {
             Quat r = o.Rotation();
             if (st.timedPosition) {
                 st.moveElapsed += dt;
-                float f = st.moveDuration > 0 ? std::min(1.0f, st.moveElapsed / st.moveDuration) : 1.0f;
+                float f = st.moveDuration > 0 ? st.moveElapsed / st.moveDuration : 1.0f;
+                if (f > 1.0f - 1e-4f) f = 1.0f;  // summed steps fall a hair short of the duration
                 p = st.moveFrom + (st.moveTo - st.moveFrom) * f;
                 if (f >= 1.0f) st.timedPosition = false;
             } else if (st.hasTargetPosition) {
@@ -550,7 +551,8 @@ void PhysicsWorld::SyncIn(float dt) {
             }
             if (st.timedRotation) {
                 st.turnElapsed += dt;
-                float f = st.turnDuration > 0 ? std::min(1.0f, st.turnElapsed / st.turnDuration) : 1.0f;
+                float f = st.turnDuration > 0 ? st.turnElapsed / st.turnDuration : 1.0f;
+                if (f > 1.0f - 1e-4f) f = 1.0f;
                 r = Slerp(st.turnFrom, st.turnTo, f);
                 if (f >= 1.0f) st.timedRotation = false;
             } else if (st.hasTargetRotation) {
@@ -570,7 +572,13 @@ void PhysicsWorld::SyncIn(float dt) {
             st.seenVersion = o.TransformVersion();
             for (Collider* c : st.colliders) c->state->seenVersion = c->GetObject().TransformVersion();
         }
-        st.stepStart = rb.getWorldTransform();
+        if (b->isKinematic) {
+            st.sweepFrom = rb.getInterpolationWorldTransform();
+            st.sweepTo = rb.getWorldTransform();
+        } else {
+            st.sweepFrom = st.sweepTo = rb.getWorldTransform();
+            st.sweepTo.getOrigin() += rb.getLinearVelocity() * dt;
+        }
     }
 }
 
@@ -725,8 +733,8 @@ struct SweepHits : btCollisionWorld::ConvexResultCallback {
 
 void PhysicsWorld::Sweep(RigidBody& b) {
     BodyState& st = *b.state;
-    const btTransform& from = st.stepStart;
-    const btTransform& to = st.body->getWorldTransform();
+    const btTransform& from = st.sweepFrom;
+    const btTransform& to = st.sweepTo;
     if ((to.getOrigin() - from.getOrigin()).length2() < 1e-8f) return;
     for (Collider* c : st.colliders) {
         ColliderState& cs = *c->state;

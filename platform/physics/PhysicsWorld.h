@@ -68,7 +68,10 @@ struct BodyState {
     std::vector<Collider*> followers;                      // triggers with their own collision objects
     btTransform shapeOffset = btTransform::getIdentity();  // Bullet frame = object frame * shapeOffset
     std::uint32_t seenVersion = 0xFFFFFFFFu;
-    btTransform stepStart = btTransform::getIdentity();  // Bullet pose before the step (sweeps)
+    // The path of this step for the continuous sweep: where the body was and where it was heading
+    // (its velocity, not where the solver stopped it, so a stopped body still reports what it hit).
+    btTransform sweepFrom = btTransform::getIdentity();
+    btTransform sweepTo = btTransform::getIdentity();
     int registryIndex = -1;
     // Kinematic target set by MovePosition/MoveRotation for the next step.
     bool hasTargetPosition = false, hasTargetRotation = false;
