@@ -1,0 +1,107 @@
+#include "platform/canvas/Graphic.h"
+
+#include <cmath>
+
+namespace eng {
+
+void Graphic::Describe(TypeBuilder<Graphic>& t) {
+    t.Field("color", &Graphic::color).Field("raycastTarget", &Graphic::raycastTarget);
+}
+
+namespace {
+// Centre, size and turn of a node's rectangle on the screen.
+void Place(const CanvasService::Node& node, PixelRect& rect, float& rotation, float& scaleY) {
+    const UiRect& r = node.rect;
+    UiPoint centre = node.toScreen.Apply({r.x + r.width * 0.5f, r.y + r.height * 0.5f});
+    const UiAffine& m = node.toScreen;
+    float sx = std::sqrt(m.a * m.a + m.b * m.b);
+    float sy = std::sqrt(m.c * m.c + m.d * m.d);
+    rect.width = r.width * sx;
+    rect.height = r.height * sy;
+    rect.x = centre.x - rect.width * 0.5f;
+    rect.y = centre.y - rect.height * 0.5f;
+    rotation = std::atan2(m.b, m.a) * kRadToDeg;
+    scaleY = sy;
+}
+}  // namespace
+
+void Image::Describe(TypeBuilder<Image>& t) {
+    t.Base<Graphic>()
+        .Field("picture", &Image::picture)
+        .Field("fillAmount", &Image::fillAmount)
+        .Field("fillMethod", &Image::fillMethod)
+        .Field("fillOrigin", &Image::fillOrigin);
+}
+ENG_REGISTER_COMPONENT(Image, "Image");
+
+bool Image::SetPicture(std::string_view name) {
+    std::optional<Picture> p = Pictures::Find(name);
+    if (!p) return false;
+    picture.assign(name);
+    resolved = *p;
+    pictureKnown = true;
+    return true;
+}
+
+void Image::SetPicture(Picture p) {
+    picture.assign(Pictures::Name(p));
+    resolved = p;
+    pictureKnown = true;
+}
+
+Picture Image::GetPicture() {
+    if (!pictureKnown) {
+        // Content names it; an unknown name shows the colour alone.
+        resolved = Pictures::Find(picture).value_or(Picture::White);
+        pictureKnown = true;
+    }
+    return resolved;
+}
+
+void Image::Draw(RenderFrame& frame, const CanvasService::Node& node, std::uint32_t order) {
+    UiImage img;
+    float scaleY;
+    Place(node, img.rect, img.rotation, scaleY);
+    img.color = color;
+    img.color.a *= node.alpha;
+    img.picture = GetPicture();
+    img.fill = FillAmount();
+    switch (fillMethod) {
+        case ImageFillMethod::Horizontal:
+            img.fillMethod = fillOrigin == 1 ? FillMethod::HorizontalRight : FillMethod::HorizontalLeft;
+            break;
+        case ImageFillMethod::Vertical:
+            img.fillMethod = fillOrigin == 1 ? FillMethod::VerticalTop : FillMethod::VerticalBottom;
+            break;
+        case ImageFillMethod::Radial:
+            img.fillMethod = FillMethod::Radial;
+            break;
+    }
+    img.order = order;
+    frame.images.push_back(img);
+}
+
+void Text::Describe(TypeBuilder<Text>& t) {
+    t.Base<Graphic>()
+        .Field("text", &Text::text)
+        .Field("fontSize", &Text::fontSize)
+        .Field("alignment", &Text::alignment);
+}
+ENG_REGISTER_COMPONENT(Text, "Text");
+
+void Text::Draw(RenderFrame& frame, const CanvasService::Node& node, std::uint32_t order) {
+    UiText t;
+    float rotation, scaleY;
+    Place(node, t.rect, rotation, scaleY);
+    t.text = text;
+    t.size = fontSize * scaleY;
+    t.color = color;
+    t.color.a *= node.alpha;
+    int a = static_cast<int>(alignment);
+    t.align = static_cast<TextAlign>(a % 3);
+    t.verticalAlign = static_cast<TextVerticalAlign>(a / 3);
+    t.order = order;
+    frame.texts.push_back(t);
+}
+
+}  // namespace eng
