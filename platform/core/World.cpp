@@ -12,24 +12,50 @@ namespace eng {
 
 World* World::current = nullptr;
 
-World& World::Current() { return *current; }
-bool World::HasCurrent() { return current != nullptr; }
+World& World::Current() {
+    return *current;
+}
+bool World::HasCurrent() {
+    return current != nullptr;
+}
 
-float Time::DeltaTime() { return World::Current().TimeData().deltaTime; }
-float Time::UnscaledDeltaTime() { return World::Current().TimeData().unscaledDeltaTime; }
-double Time::GameTime() { return World::Current().TimeData().gameTime; }
-double Time::RealTime() { return World::Current().TimeData().realTime; }
-long Time::FrameCount() { return World::Current().TimeData().frameCount; }
-float Time::TimeScale() { return World::Current().TimeData().timeScale; }
-void Time::SetTimeScale(float scale) { World::Current().TimeData().timeScale = std::max(0.0f, scale); }
-float Time::FixedDeltaTime() { return World::Current().TimeData().fixedDeltaTime; }
-void Time::SetFixedDeltaTime(float step) { World::Current().TimeData().fixedDeltaTime = std::max(0.0f, step); }
+float Time::DeltaTime() {
+    return World::Current().TimeData().deltaTime;
+}
+float Time::UnscaledDeltaTime() {
+    return World::Current().TimeData().unscaledDeltaTime;
+}
+double Time::GameTime() {
+    return World::Current().TimeData().gameTime;
+}
+double Time::RealTime() {
+    return World::Current().TimeData().realTime;
+}
+long Time::FrameCount() {
+    return World::Current().TimeData().frameCount;
+}
+float Time::TimeScale() {
+    return World::Current().TimeData().timeScale;
+}
+void Time::SetTimeScale(float scale) {
+    World::Current().TimeData().timeScale = std::max(0.0f, scale);
+}
+float Time::FixedDeltaTime() {
+    return World::Current().TimeData().fixedDeltaTime;
+}
+void Time::SetFixedDeltaTime(float step) {
+    World::Current().TimeData().fixedDeltaTime = std::max(0.0f, step);
+}
 double Time::TimeSinceSceneLoad() {
     auto& t = World::Current().TimeData();
     return t.gameTime - t.sceneLoadGameTime;
 }
-float Time::MaximumDeltaTime() { return World::Current().TimeData().maxDeltaTime; }
-void Time::SetMaximumDeltaTime(float cap) { World::Current().TimeData().maxDeltaTime = cap; }
+float Time::MaximumDeltaTime() {
+    return World::Current().TimeData().maxDeltaTime;
+}
+void Time::SetMaximumDeltaTime(float cap) {
+    World::Current().TimeData().maxDeltaTime = cap;
+}
 
 Object* Scene::FindRoot(std::string_view rootName) const {
     for (Object* r : roots)
@@ -60,7 +86,9 @@ void World::Reserve(int delayedCalls, int componentCount) {
     }
     for (auto& list : phaseLists) list.items.reserve(static_cast<size_t>(componentCount));
     pendingStarts.reserve(static_cast<size_t>(componentCount));
-    destroyQueue.reserve(256);
+    for (auto* list : {&destroyQueue, &objectBatch, &teardownObjects, &teardownStack}) list->reserve(256);
+    componentDestroyQueue.reserve(256);
+    componentBatch.reserve(256);
 }
 
 Scene& World::CreateScene(std::string name, int buildIndex) {
@@ -265,7 +293,8 @@ void World::AddSystem(SystemPhase phase, const void* owner, SystemFn fn) {
 }
 
 void World::RemoveSystems(const void* owner) {
-    for (auto& list : systems) std::erase_if(list, [owner](const SystemEntry& e) { return e.owner == owner; });
+    for (auto& list : systems)
+        std::erase_if(list, [owner](const SystemEntry& e) { return e.owner == owner; });
 }
 
 void World::RunSystems(SystemPhase phase, float delta) {
@@ -321,9 +350,12 @@ void World::FreeSlot(int index) {
 
 double World::ClockNow(Clock clock) const {
     switch (clock) {
-        case Clock::Game: return time.gameTime;
-        case Clock::Real: return time.realTime;
-        case Clock::Frames: return static_cast<double>(time.frameCount);
+        case Clock::Game:
+            return time.gameTime;
+        case Clock::Real:
+            return time.realTime;
+        case Clock::Frames:
+            return static_cast<double>(time.frameCount);
     }
     return time.gameTime;
 }
@@ -369,7 +401,9 @@ void World::CancelOwnedBy(Component* owner) {
         if (slots[i].active && slots[i].owner == owner) FreeSlot(static_cast<int>(i));
 }
 
-int World::PendingDelayedCalls() const { return liveSlots; }
+int World::PendingDelayedCalls() const {
+    return liveSlots;
+}
 
 void World::RunDelayedCalls() {
     if (liveSlots == 0) return;
@@ -415,8 +449,14 @@ void World::Destroy(Component& component) {
 }
 
 void World::TearDown(Object& root) {
-    std::vector<Object*> objects;
-    std::vector<Object*> stack{&root};
+    // Borrow the scratch lists so a steady frame that destroys things does not allocate; a nested
+    // teardown (a hook that flushes) gets fresh ones.
+    std::vector<Object*> objects, stack;
+    objects.swap(teardownObjects);
+    stack.swap(teardownStack);
+    objects.clear();
+    stack.clear();
+    stack.push_back(&root);
     while (!stack.empty()) {
         Object* o = stack.back();
         stack.pop_back();
@@ -439,6 +479,8 @@ void World::TearDown(Object& root) {
             CancelOwnedBy(&c);
         }
     for (Object* o : objects) OnObjectDestroyed.Invoke(*o);
+    teardownObjects.swap(objects);
+    teardownStack.swap(stack);
 }
 
 void World::DeleteTree(Object* object) {
@@ -459,40 +501,55 @@ void World::FlushDestruction() {
             }
         }
     }
-    while (!componentDestroyQueue.empty()) {
-        std::vector<Component*> batch;
-        batch.swap(componentDestroyQueue);
-        for (Component* c : batch) {
-            Object* o = c->object;
-            if (o->destroyed) continue;
-            c->destroyed = false;  // let the disable hook see a live component
-            DisableIfLive(*c);
-            c->destroyed = true;
-            CancelOwnedBy(c);
-            if (c->created && hooksEnabled) c->OnDestroy();
-            std::erase(o->components, c);
-            delete c;
+    // Hooks run here may destroy more components and objects; go on until both queues are empty.
+    while (!componentDestroyQueue.empty() || !destroyQueue.empty()) {
+        while (!componentDestroyQueue.empty()) {
+            std::vector<Component*> batch;
+            batch.swap(componentBatch);
+            batch.clear();
+            batch.swap(componentDestroyQueue);
+            for (Component* c : batch) {
+                Object* o = c->object;
+                if (o->destroyed) continue;
+                c->destroyed = false;  // let the disable hook see a live component
+                DisableIfLive(*c);
+                c->destroyed = true;
+                CancelOwnedBy(c);
+                if (c->created && hooksEnabled) c->OnDestroy();
+                std::erase(o->components, c);
+                delete c;
+            }
+            batch.clear();
+            componentBatch.swap(batch);
         }
-    }
-    while (!destroyQueue.empty()) {
-        std::vector<Object*> batch;
-        batch.swap(destroyQueue);
-        for (Object* o : batch) TearDown(*o);
-        for (Object* o : batch) {
-            if (!o->destroyed) continue;
-            // A destroyed ancestor in the same batch deletes this one.
-            bool ancestorGoing = false;
-            for (Object* p = o->parent; p; p = p->parent)
-                if (std::find(batch.begin(), batch.end(), p) != batch.end()) ancestorGoing = true;
-            if (ancestorGoing) continue;
-            std::erase_if(timedDestroys, [o](const TimedDestroy& t) { return t.object == o || t.object->IsDescendantOf(o); });
-            if (o->parent)
-                std::erase(o->parent->children, o);
-            else if (o->scene)
-                std::erase(o->scene->roots, o);
-            DeleteTree(o);
+        while (!destroyQueue.empty()) {
+            std::vector<Object*> batch;
+            batch.swap(objectBatch);
+            batch.clear();
+            batch.swap(destroyQueue);
+            for (Object* o : batch) TearDown(*o);
+            // Components that teardown hooks queued on the dying objects go with them, not later
+            // through a freed object.
+            std::erase_if(componentDestroyQueue, [](Component* c) { return c->object->destroyed; });
+            for (Object* o : batch) {
+                if (!o->destroyed) continue;
+                // A destroyed ancestor in the same batch deletes this one.
+                bool ancestorGoing = false;
+                for (Object* p = o->parent; p; p = p->parent)
+                    if (std::find(batch.begin(), batch.end(), p) != batch.end()) ancestorGoing = true;
+                if (ancestorGoing) continue;
+                std::erase_if(timedDestroys, [o](const TimedDestroy& t) {
+                    return t.object == o || t.object->IsDescendantOf(o);
+                });
+                if (o->parent)
+                    std::erase(o->parent->children, o);
+                else if (o->scene)
+                    std::erase(o->scene->roots, o);
+                DeleteTree(o);
+            }
+            batch.clear();
+            objectBatch.swap(batch);
         }
-        destroyQueue.reserve(256);
     }
 }
 
@@ -514,8 +571,12 @@ void World::UnloadAllScenes() {
     }
 }
 
-void World::LoadScene(std::string name, LoadMode mode) { loadQueue.push_back({std::move(name), -1, mode}); }
-void World::LoadScene(int buildIndex, LoadMode mode) { loadQueue.push_back({"", buildIndex, mode}); }
+void World::LoadScene(std::string name, LoadMode mode) {
+    loadQueue.push_back({std::move(name), -1, mode});
+}
+void World::LoadScene(int buildIndex, LoadMode mode) {
+    loadQueue.push_back({"", buildIndex, mode});
+}
 
 void World::FlushSceneLoads() {
     if (flushingLoads) return;
@@ -524,12 +585,15 @@ void World::FlushSceneLoads() {
         QueuedLoad load = loadQueue.front();
         loadQueue.pop_front();
         if (!content) {
-            Log::Warning("scene", "no content to load the scene " + (load.name.empty() ? std::to_string(load.buildIndex) : load.name) + " from");
+            Log::Warning("scene", "no content to load the scene " +
+                                      (load.name.empty() ? std::to_string(load.buildIndex) : load.name) +
+                                      " from");
             continue;
         }
         std::string name = load.name.empty() ? content->SceneNameAt(load.buildIndex) : load.name;
         if (name.empty()) {
-            Log::Warning("scene", "no scene at position " + std::to_string(load.buildIndex) + " of the scene list");
+            Log::Warning("scene",
+                         "no scene at position " + std::to_string(load.buildIndex) + " of the scene list");
             continue;
         }
         if (load.mode == LoadMode::Single) {

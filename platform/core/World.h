@@ -242,6 +242,9 @@ private:
     std::vector<Component*> componentDestroyQueue;
     std::vector<TimedDestroy> timedDestroys;
     std::deque<QueuedLoad> loadQueue;
+    // Scratch lists of the end-of-frame flush, kept to spare a steady frame the allocations.
+    std::vector<Object*> objectBatch, teardownObjects, teardownStack;
+    std::vector<Component*> componentBatch;
     TimeState time;
     ContentLibrary* content = nullptr;
     bool hooksEnabled = true;
