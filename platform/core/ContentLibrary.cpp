@@ -13,6 +13,11 @@ namespace eng {
 namespace {
 ContentLibrary* currentLibrary = nullptr;
 
+std::vector<ContentLibrary::FolderCheck>& FolderChecks() {
+    static std::vector<ContentLibrary::FolderCheck> checks;
+    return checks;
+}
+
 const std::set<std::string> kObjectKeys = {"name",     "id",       "layer",    "active",   "position",
                                            "rotation", "scale",    "components", "children", "template",
                                            "overrides", "comment"};
@@ -374,7 +379,7 @@ Scene* ContentLibrary::LoadScene(World& world, const std::string& name) {
     }
     ctx.ResolveAll();
     world.EndBuild();
-    for (Object* r : roots) world.ActivateNewTree(*r);
+    world.ActivateNewTrees(roots);
     Log::Info("content", "loaded the scene " + name);
     if (EventStream::Enabled()) EventStream::Emit("scene_loaded", {{"name", name}});
     return &scene;
@@ -403,6 +408,11 @@ Object* ContentLibrary::Instantiate(World& world, const std::string& templateNam
         return nullptr;
     }
     return Instantiate(world, ref, parent);
+}
+
+bool ContentLibrary::AddFolderCheck(FolderCheck check) {
+    FolderChecks().push_back(check);
+    return true;
 }
 
 int ContentLibrary::CheckAll() {
@@ -453,6 +463,7 @@ int ContentLibrary::CheckAll() {
         std::string err;
         if (!LoadAsset(path, err)) fail(err);
     }
+    for (FolderCheck check : FolderChecks()) check(*this);
     // Every warning logged while loading is a problem; the ones counted above were logged too.
     int warnings = static_cast<int>(capture.Warnings().size());
     return std::max(problems, warnings);

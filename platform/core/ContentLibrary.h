@@ -69,9 +69,13 @@ public:
     const std::string& LayerName(int index) const;
     const nlohmann::json& LayersJson() const { return layersJson; }
 
-    // Loads every scene, template and asset (no hooks run) and returns how many problems were found;
-    // each is logged as a warning.
+    // Loads every scene, template and asset (no hooks run), runs every registered folder check, and
+    // returns how many problems were found; each is logged as a warning.
     int CheckAll();
+    // A check of a content folder that a module reads itself (materials, animation, sounds); it logs
+    // each problem as a warning. Registered once, at start-up.
+    using FolderCheck = void (*)(ContentLibrary& library);
+    static bool AddFolderCheck(FolderCheck check);
 
     // Set when a file could not be parsed (the message names the file and what was expected).
     const std::string& FatalError() const { return fatalError; }

@@ -3,6 +3,8 @@
 #include <map>
 #include <memory>
 
+#include <filesystem>
+
 #include "platform/core/ContentLibrary.h"
 #include "platform/core/Log.h"
 
@@ -229,4 +231,17 @@ nlohmann::json FieldCodec<Material*>::Write(Material* const& m) {
     return m ? nlohmann::json(m->Name()) : nlohmann::json();
 }
 
+}  // namespace eng
+
+namespace eng {
+namespace {
+// --check-content reads every material file, named by a renderer or not.
+void CheckMaterials(ContentLibrary& library) {
+    std::filesystem::path dir = library.Root() / "materials";
+    if (!std::filesystem::exists(dir)) return;
+    for (auto& entry : std::filesystem::directory_iterator(dir))
+        if (entry.path().extension() == ".json") Material::Load(library, entry.path().stem().string());
+}
+[[maybe_unused]] const bool materialsChecked = ContentLibrary::AddFolderCheck(&CheckMaterials);
+}  // namespace
 }  // namespace eng
