@@ -128,10 +128,13 @@ void World::DisableIfLive(Component& c) {
 }
 
 void World::ActivateObjects(const std::vector<Object*>& objects) {
-    // All creation hooks of the newly active objects first, then their enable hooks.
-    for (Object* o : objects)
-        for (size_t i = 0; i < o->components.size(); ++i)
-            if (o->activeInHierarchy) RunCreate(*o->components[i]);
+    // All creation hooks of the newly active objects first, then their enable hooks. While a tree is
+    // being built (a template copy switched on by its copy), its new components wait for
+    // ActivateNewTrees, when every reference of the file is set.
+    if (building == 0)
+        for (Object* o : objects)
+            for (size_t i = 0; i < o->components.size(); ++i)
+                if (o->activeInHierarchy) RunCreate(*o->components[i]);
     for (Object* o : objects)
         for (size_t i = 0; i < o->components.size(); ++i)
             if (o->activeInHierarchy) EnableIfReady(*o->components[i]);
@@ -147,14 +150,17 @@ void World::DeactivateObjects(const std::vector<Object*>& objects) {
         }
 }
 
-void World::ActivateNewTree(Object& root) {
-    if (!root.activeInHierarchy) return;
+void World::ActivateNewTree(Object& root) { ActivateNewTrees({&root}); }
+
+void World::ActivateNewTrees(const std::vector<Object*>& roots) {
+    // One pass over every root, so the creation hooks of a whole scene run before any enable hook.
     std::vector<Object*> objects;
-    std::vector<Object*> stack{&root};
+    std::vector<Object*> stack;
+    for (auto root = roots.rbegin(); root != roots.rend(); ++root) stack.push_back(*root);
     while (!stack.empty()) {
         Object* o = stack.back();
         stack.pop_back();
-        if (!o->activeInHierarchy) continue;
+        if (!o->activeInHierarchy || o->IsDestroyed()) continue;
         objects.push_back(o);
         for (auto it = o->children.rbegin(); it != o->children.rend(); ++it) stack.push_back(*it);
     }

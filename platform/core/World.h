@@ -151,6 +151,8 @@ public:
     void BeginBuild() { ++building; }
     void EndBuild() { --building; }
     void ActivateNewTree(Object& root);
+    // The same over several roots at once (a scene's): every OnCreate, then every OnEnable.
+    void ActivateNewTrees(const std::vector<Object*>& roots);
 
     // Delayed calls (see Component::WaitToExecute).
     DelayedCallHandle Schedule(Component* owner, InplaceFunction<void()> fn, float delay, Clock clock);
