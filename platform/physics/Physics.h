@@ -23,7 +23,9 @@
 // Reports and their references are valid during the call only.
 // A collider that is disabled, or whose object is deactivated or destroyed, ends its pairs at once:
 // the exits are delivered inside that call, to the components that are still active and enabled.
-// Two colliders without a body (static) never report to each other.
+// Two colliders without a body (static) never report to each other, and a solid pair reports only when
+// one side is a dynamic body (kinematic and static solids pass through each other unheard); a trigger
+// on any body reports static and kinematic colliders too.
 
 #include <cstdint>
 #include <memory>

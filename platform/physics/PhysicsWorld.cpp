@@ -613,6 +613,10 @@ bool PhysicsWorld::PairWanted(const PhysObject& x, const PhysObject& y) const {
     if (x.placeholder || y.placeholder) return false;
     if (!x.body && !y.body) return false;  // two static colliders never meet
     if (x.body && x.body == y.body) return false;
+    // Solid pairs need a dynamic side to matter (kinematic and static solids pass through each other
+    // unheard); a trigger on any body still sees static and kinematic colliders.
+    bool xDynamic = x.body && !x.body->isKinematic, yDynamic = y.body && !y.body->isKinematic;
+    if (!xDynamic && !yDynamic && !x.trigger && !y.trigger) return false;
     return (x.collideBits & y.layerBits) && (y.collideBits & x.layerBits);
 }
 
