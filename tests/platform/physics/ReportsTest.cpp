@@ -1,4 +1,5 @@
 #include "PhysicsFixture.h"
+#include "platform/core/ContentLibrary.h"
 
 namespace physics_test {
 namespace {
@@ -154,6 +155,25 @@ TEST_F(PhysicsTest, IgnoredLayerPairsNeitherCollideNorReport) {
     Body(bulletB, true);
     Step();
     EXPECT_EQ(TakeLog(), (Log{"enemy trigger-enter bulletB", "bulletB trigger-enter enemy"}));
+}
+
+// The game's layers.json: bullets pass each other and their own side, and hit the other side.
+TEST_F(PhysicsTest, LayerMatrixComesFromTheContent) {
+    eng::ContentLibrary library(TARVO_SOURCE_DIR "/content");
+    std::string error;
+    ASSERT_TRUE(library.LoadIndex(error)) << error;
+    world.SetContent(&library);
+    auto ignored = [&](const char* a, const char* b) {
+        return eng::Physics::GetIgnoreLayerCollision(library.LayerIndex(a), library.LayerIndex(b));
+    };
+    EXPECT_TRUE(ignored("PlayerBullet", "EnemyBullet"));
+    EXPECT_TRUE(ignored("EnemyBullet", "EnemyBullet"));
+    EXPECT_TRUE(ignored("Player", "PlayerBullet"));
+    EXPECT_TRUE(ignored("Enemy", "EnemyBullet"));
+    EXPECT_FALSE(ignored("Enemy", "PlayerBullet"));
+    EXPECT_FALSE(ignored("Player", "EnemyBullet"));
+    EXPECT_FALSE(ignored("Default", "Ground"));
+    world.SetContent(nullptr);
 }
 
 }  // namespace
