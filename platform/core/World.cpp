@@ -12,6 +12,10 @@ namespace eng {
 
 World* World::current = nullptr;
 
+// Deltas and delays are floats summed into double clocks: a 0.3 s delay after three 0.1f frames
+// must count as due, so "due" allows for float rounding (far below any frame).
+constexpr double kClockTolerance = 1e-5;
+
 World& World::Current() { return *current; }
 bool World::HasCurrent() { return current != nullptr; }
 
@@ -39,7 +43,17 @@ Object* Scene::FindRoot(std::string_view rootName) const {
 
 // ---------------------------------------------------------------- construction
 
+namespace {
+// Worlds alive, oldest first: when the current one goes (a content check's scratch world, a test's
+// second world), the newest of the others becomes current again.
+std::vector<World*>& LiveWorlds() {
+    static std::vector<World*> worlds;
+    return worlds;
+}
+}  // namespace
+
 World::World() {
+    LiveWorlds().push_back(this);
     current = this;
     Reserve(1024, 4096);
 }
@@ -50,7 +64,8 @@ World::~World() {
     // Services go after the scenes (components tear down through them), newest first.
     while (!services.empty()) services.pop_back();
     CallbackGarbage::Collect();
-    if (current == this) current = nullptr;
+    std::erase(LiveWorlds(), this);
+    if (current == this) current = LiveWorlds().empty() ? nullptr : LiveWorlds().back();
 }
 
 void World::Reserve(int delayedCalls, int componentCount) {
@@ -390,13 +405,19 @@ void World::RunDelayedCalls() {
                        : slots[i].clock == Clock::Real ? time.unscaledDeltaTime
                                                        : 1.0f;
             std::uint32_t generation = slots[i].generation;
-            // The routine may schedule (and so grow the slot array); call a copy.
-            InplaceFunction<bool(float)> step = slots[i].routine;
+            // The routine may schedule (and so grow the slot array): call it out of its slot, then put
+            // it back with its state, unless it was cancelled meanwhile. Moving, not copying, keeps
+            // mutable and move-only captures working.
+            InplaceFunction<bool(float)> step = std::move(slots[i].routine);
             bool more = step(dt);
-            if (!more && slots[i].active && slots[i].generation == generation) FreeSlot(static_cast<int>(i));
+            bool same = slots[i].active && slots[i].generation == generation;
+            if (same && more)
+                slots[i].routine = std::move(step);
+            else if (same)
+                FreeSlot(static_cast<int>(i));
             continue;
         }
-        if (ClockNow(slots[i].clock) + 1e-9 < slots[i].due) continue;
+        if (ClockNow(slots[i].clock) + kClockTolerance < slots[i].due) continue;
         InplaceFunction<void()> fn = std::move(slots[i].fn);
         FreeSlot(static_cast<int>(i));
         if (fn) fn();
@@ -466,7 +487,7 @@ void World::DeleteTree(Object* object) {
 void World::FlushDestruction() {
     if (!timedDestroys.empty()) {
         for (size_t i = 0; i < timedDestroys.size();) {
-            if (timedDestroys[i].due <= time.gameTime + 1e-9) {
+            if (timedDestroys[i].due <= time.gameTime + kClockTolerance) {
                 Object* o = timedDestroys[i].object;
                 timedDestroys.erase(timedDestroys.begin() + static_cast<long>(i));
                 Destroy(*o);
