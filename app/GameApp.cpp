@@ -100,9 +100,17 @@ bool GameApp::Start(const CommandLine& opts, std::string& error) {
 }
 
 void GameApp::Frame(float realDelta) {
+    BeginInput();
+    Step(realDelta);
+}
+
+void GameApp::BeginInput() {
     eng::Input::BeginFrame();
     if (script) script->Feed(realTime);
     if (autoPlayer) autoPlayer->Feed();
+}
+
+void GameApp::Step(float realDelta) {
     world->Frame(realDelta);
     realTime += realDelta;
     ++framesRun;

@@ -27,6 +27,11 @@ public:
     bool Start(const CommandLine& options, std::string& error);
     // One frame of `realDelta` seconds: scripted or automatic input, then the world's frame.
     void Frame(float realDelta);
+    // The two halves of Frame, for a window that feeds its own input in between: the frame's input
+    // edges are cleared and the script or built-in player feeds theirs; then the world's frame.
+    void BeginInput();
+    void Step(float realDelta);
+    const CommandLine& Options() const { return options; }
     // The application's quit: components hear it (the game saves), then the world goes.
     void Quit();
     // Pause and resume of the application (focus lost, minimised).

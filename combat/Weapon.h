@@ -1,0 +1,79 @@
+#pragma once
+// Every shot goes through a Weapon and produces one Bullet from the pools.
+
+#include <string>
+
+#include "platform/core/Component.h"
+#include "platform/core/Math.h"
+#include "platform/core/TypeRegistry.h"
+
+namespace eng {
+class Object;
+class RigidBody;
+class ParticleSystemComponent;
+}  // namespace eng
+
+namespace Tarvo {
+
+class Character;
+class WeaponSettings;
+
+class Weapon : public eng::Component {
+public:
+    eng::Object* MuzzleTransform() const { return muzzleTransform; }
+    Character* Owner() const { return owner; }
+    WeaponSettings* Settings() const { return _settings; }
+
+    // Fires one bullet along `direction` (any length) from the muzzle, at the slow-motion speed of
+    // the settings when `isSlowmo`. Returns the bullet's object (none if the pool is missing).
+    eng::Object* Shoot(eng::Vec3 direction, bool isSlowmo);
+    void DisableWeapon() {}
+
+    void OnFirstFrame() override;
+    static void Describe(eng::TypeBuilder<Weapon>& t);
+
+    eng::Object* FX_muzzle = nullptr;
+    eng::Object* muzzleTransform = nullptr;
+    WeaponSettings* _settings = nullptr;
+    std::string bulletTag = "Bullet";
+    std::string enemyBulletTag = "EnemyBullet";
+
+private:
+    Character* owner = nullptr;
+};
+
+// A pooled bullet: flies under its own gravity on scaled time, hurts the living characters it
+// touches (never its own shooter), shows its impact where it stops, and hides itself after
+// destroyDelay real seconds.
+class Bullet : public eng::Component {
+public:
+    // Prepares a freshly taken bullet: cancels its old deactivation, restarts its trail, zeroes its
+    // velocities and starts a new deactivation after destroyDelay real seconds.
+    void Init();
+    Weapon* Owner = nullptr;
+    float Speed = 10.0f;
+
+    void OnCreate() override;
+    void OnUpdate() override;
+    void OnContactEnter(const eng::Contact& contact) override;
+    void OnTriggerEnter(eng::Collider& other) override;
+
+    static void Describe(eng::TypeBuilder<Bullet>& t);
+
+    float destroyDelay = 10.0f;
+    eng::ParticleSystemComponent* trail = nullptr;
+    int damages = 10;
+    float gravity = 10.0f;
+    std::string bulletHitTag = "BulletHit";
+    eng::LayerMask layermask;
+
+private:
+    void Touch(eng::Object& touched, eng::Collider* touchedCollider, class Character_Body* body);
+
+    eng::RigidBody* rb = nullptr;
+    eng::DelayedCallHandle pendingDisable;
+    eng::Vec3 velocityXZ{};
+    eng::Vec3 velocityY{};
+};
+
+}  // namespace Tarvo
