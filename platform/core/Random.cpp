@@ -38,8 +38,9 @@ std::uint32_t Random::NextUInt() {
 
 int Random::Range(int minInclusive, int maxExclusive) {
     if (maxExclusive <= minInclusive) return minInclusive;
-    std::uint32_t span = static_cast<std::uint32_t>(maxExclusive - minInclusive);
-    return minInclusive + static_cast<int>(NextUInt() % span);
+    // In unsigned arithmetic: the span of a wide range does not fit an int.
+    std::uint32_t span = static_cast<std::uint32_t>(maxExclusive) - static_cast<std::uint32_t>(minInclusive);
+    return static_cast<int>(static_cast<std::uint32_t>(minInclusive) + NextUInt() % span);
 }
 
 float Random::Value() { return static_cast<float>(NextUInt() & 0x7FFFFFu) / static_cast<float>(0x7FFFFFu); }
