@@ -1,5 +1,6 @@
 #include "platform/core/ContentLibrary.h"
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
@@ -209,8 +210,8 @@ void ContentLibrary::ApplyOverrides(Object& instance, const nlohmann::json& list
     for (size_t i = 0; i < list.size(); ++i) {
         ctx.path = base + "/" + std::to_string(i);
         const nlohmann::json& o = list[i];
-        if (!o.is_object() || !o.contains("type") || !o["type"].is_string()) {
-            ctx.Warn(ctx.path, "expected an override with a string \"type\"");
+        if (!o.is_object() || (!o.contains("layer") && (!o.contains("type") || !o["type"].is_string()))) {
+            ctx.Warn(ctx.path, "expected an override with a \"layer\" or a string \"type\"");
             continue;
         }
         std::string path = o.contains("path") && o["path"].is_string() ? o["path"].get<std::string>() : "";
@@ -219,6 +220,15 @@ void ContentLibrary::ApplyOverrides(Object& instance, const nlohmann::json& list
             ctx.Warn(ctx.path + "/path", "no object \"" + path + "\" in the template copy");
             continue;
         }
+        if (o.contains("layer")) {
+            const auto& l = o["layer"];
+            int layer = l.is_string() ? LayerIndex(l.get<std::string>()) : (l.is_number_integer() ? l.get<int>() : -1);
+            if (layer < 0 || layer > 31)
+                ctx.Warn(ctx.path + "/layer", "unknown layer " + l.dump());
+            else
+                target->SetLayer(layer);
+        }
+        if (!o.contains("type")) continue;
         std::string type = o["type"].get<std::string>();
         const TypeDesc* desc = TypeRegistry::Find(type);
         Component* comp = nullptr;
@@ -464,9 +474,12 @@ int ContentLibrary::CheckAll() {
         if (!LoadAsset(path, err)) fail(err);
     }
     for (FolderCheck check : FolderChecks()) check(*this);
-    // Every warning logged while loading is a problem; the ones counted above were logged too.
-    int warnings = static_cast<int>(capture.Warnings().size());
-    return std::max(problems, warnings);
+    // Every warning logged while loading is a problem; the ones counted above were logged too. A
+    // template copied by several scenes repeats its own warnings word for word: count those once.
+    std::vector<std::string> warnings = capture.Warnings();
+    std::sort(warnings.begin(), warnings.end());
+    int distinct = static_cast<int>(std::unique(warnings.begin(), warnings.end()) - warnings.begin());
+    return std::max(problems, distinct);
 }
 
 // ---------------------------------------------------------------- records and references

@@ -1,5 +1,8 @@
 #include "platform/core/TypeRegistry.h"
 
+#include <algorithm>
+#include <cctype>
+
 #include "platform/core/ContentLibrary.h"
 #include "platform/core/Log.h"
 #include "platform/core/Object.h"
@@ -68,7 +71,10 @@ bool ReadFloats(const nlohmann::json& v, float* out, int count, std::string& err
 bool FieldCodec<Color>::Read(Color& out, const nlohmann::json& v, LoadContext&, std::string& error) {
     if (v.is_string()) {
         std::string s = v.get<std::string>();
-        if (!s.empty() && s[0] == '#' && (s.size() == 7 || s.size() == 9)) {
+        // Every digit checked: stoi alone would read "#1G0000" as "#010000".
+        bool hexDigits = std::all_of(s.begin() + (s.empty() ? 0 : 1), s.end(),
+                                     [](char ch) { return std::isxdigit(static_cast<unsigned char>(ch)) != 0; });
+        if (!s.empty() && s[0] == '#' && (s.size() == 7 || s.size() == 9) && hexDigits) {
             auto hex = [&](size_t at) { return static_cast<float>(std::stoi(s.substr(at, 2), nullptr, 16)) / 255.0f; };
             try {
                 out = {hex(1), hex(3), hex(5), s.size() == 9 ? hex(7) : 1.0f};

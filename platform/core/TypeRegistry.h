@@ -265,7 +265,10 @@ struct FieldCodec<E, std::enable_if_t<std::is_enum_v<E>>> {
     static bool Read(E& out, const nlohmann::json& v, LoadContext&, std::string& error) {
         constexpr int count = static_cast<int>(std::size(EnumNames<E>::names));
         if (v.is_number_integer()) {
-            out = static_cast<E>(v.get<int>());
+            long long i = v.get<long long>();
+            if (i < 0 || i >= count)
+                return error = "expected a value 0.." + std::to_string(count - 1) + ", found " + v.dump(), false;
+            out = static_cast<E>(i);
             return true;
         }
         if (v.is_string()) {

@@ -1,0 +1,243 @@
+#include "CoreTestSupport.h"
+#include "platform/core/ContentLibrary.h"
+
+namespace {
+enum class Mood { Calm, Angry, Sleepy };
+}
+template <>
+struct eng::EnumNames<Mood> {
+    static constexpr const char* names[] = {"Calm", "Angry", "Sleepy"};
+};
+
+namespace {
+
+using coretest::Recorder;
+using eng::Object;
+using Strings = std::vector<std::string>;
+
+struct Waypoint {
+    eng::Vec3 at;
+    float wait = 0;
+    static void Describe(eng::TypeBuilder<Waypoint>& b) {
+        b.Field("at", &Waypoint::at).Field("wait", &Waypoint::wait);
+    }
+};
+
+// One setting of every kind the loader knows.
+class Settings : public eng::Component {
+public:
+    int count = 1;
+    float speed = 2;
+    bool loud = false;
+    std::string title = "none";
+    eng::Vec3 offset;
+    eng::Quat turn;
+    eng::Color tint;
+    Mood mood = Mood::Calm;
+    eng::LayerMask hits;
+    Object* target = nullptr;
+    Recorder* partner = nullptr;
+    std::vector<Waypoint> path;
+    eng::TemplateRef spawn;
+
+    static void Describe(eng::TypeBuilder<Settings>& b) {
+        b.Field("count", &Settings::count)
+            .Field("speed", &Settings::speed)
+            .Field("loud", &Settings::loud)
+            .Field("title", &Settings::title)
+            .Field("offset", &Settings::offset)
+            .Field("turn", &Settings::turn)
+            .Field("tint", &Settings::tint)
+            .Field("mood", &Settings::mood)
+            .Field("hits", &Settings::hits)
+            .Field("target", &Settings::target)
+            .Field("partner", &Settings::partner)
+            .Field("path", &Settings::path)
+            .Field("spawn", &Settings::spawn);
+    }
+};
+ENG_REGISTER_COMPONENT(Settings, "TestSettings");
+
+class ContentTest : public coretest::WorldTest {
+protected:
+    ContentTest() {
+        content.Write("scenes.json", R"({"scenes": ["Good"]})");
+        content.Write("layers.json", R"({"layers": ["Default", "", "", "", "", "", "Player", "Enemy"]})");
+        content.Write("templates/Crate.json", R"({"root": {"name": "Crate", "active": true,
+            "components": [{"type": "TestSettings", "count": 5, "title": "crate"}],
+            "children": [{"name": "Lid", "components": [{"type": "TestRecorder", "label": "lid"}]}]}})");
+        std::string error;
+        EXPECT_TRUE(library.LoadIndex(error)) << error;
+        world.SetContent(&library);
+    }
+    eng::Scene* Load(const std::string& name, const std::string& text) {
+        content.Write("scenes/" + name + ".json", text);
+        return library.LoadScene(world, name);
+    }
+    coretest::TempContent content;
+    eng::ContentLibrary library{content.root};
+};
+
+TEST_F(ContentTest, SettingsAreSetByName) {
+    ASSERT_NE(Load("Good", R"({"objects": [
+        {"name": "Hero", "layer": "Player", "position": [1, 2, 3], "rotation": [0, 90, 0], "scale": [2, 2, 2],
+         "components": [{"type": "TestSettings", "count": 3, "speed": 1.5, "loud": true, "title": "hi",
+            "offset": [1, 2, 3], "turn": [0, 90, 0], "tint": "#FF000080", "mood": "Angry", "hits": ["Player", "Enemy"],
+            "target": "#crate/Lid", "partner": "#hand", "spawn": "Crate",
+            "path": [{"at": [1, 0, 0], "wait": 0.5}, {"at": [2, 0, 0]}]}],
+         "children": [{"name": "Hand", "id": "hand", "components": [{"type": "TestRecorder"}]}]},
+        // a copy of a template, with its own settings over the template's
+        {"template": "Crate", "id": "crate", "name": "BigCrate", "position": [0, 1, 0], "overrides": [
+            {"type": "TestSettings", "fields": {"count": 9}},
+            {"path": "Lid", "type": "TestRecorder", "fields": {"label": "bigLid"}}]}
+    ]})"),
+              nullptr);
+    EXPECT_TRUE(capture.Warnings().empty()) << capture.Warnings().front();
+    eng::Scene& scene = *world.FindScene("Good");
+    Object* hero = scene.FindRoot("Hero");
+    ASSERT_NE(hero, nullptr);
+    EXPECT_EQ(hero->Layer(), 6);
+    EXPECT_EQ(hero->LocalPosition(), (eng::Vec3{1, 2, 3}));
+    EXPECT_LT(eng::Angle(hero->LocalRotation(), eng::Quat::Euler(0, 90, 0)), 0.01f);
+    EXPECT_EQ(hero->LocalScale(), (eng::Vec3{2, 2, 2}));
+
+    auto* s = hero->GetComponent<Settings>();
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->count, 3);
+    EXPECT_FLOAT_EQ(s->speed, 1.5f);
+    EXPECT_TRUE(s->loud);
+    EXPECT_EQ(s->title, "hi");
+    EXPECT_EQ(s->offset, (eng::Vec3{1, 2, 3}));
+    EXPECT_LT(eng::Angle(s->turn, eng::Quat::Euler(0, 90, 0)), 0.01f);
+    EXPECT_FLOAT_EQ(s->tint.r, 1);
+    EXPECT_FLOAT_EQ(s->tint.g, 0);
+    EXPECT_NEAR(s->tint.a, 128 / 255.0f, 1e-6f);
+    EXPECT_EQ(s->mood, Mood::Angry);
+    EXPECT_EQ(s->hits.bits, (1u << 6) | (1u << 7));
+    ASSERT_EQ(s->path.size(), 2u);
+    EXPECT_EQ(s->path[0].at, (eng::Vec3{1, 0, 0}));
+    EXPECT_FLOAT_EQ(s->path[0].wait, 0.5f);
+    EXPECT_FLOAT_EQ(s->path[1].wait, 0);
+    EXPECT_TRUE(s->spawn);
+    EXPECT_EQ(s->partner, hero->Find("Hand")->GetComponent<Recorder>());
+
+    Object* crate = scene.FindRoot("BigCrate");
+    ASSERT_NE(crate, nullptr);
+    EXPECT_EQ(s->target, crate->Find("Lid"));
+    EXPECT_EQ(crate->GetComponent<Settings>()->count, 9);
+    EXPECT_EQ(crate->GetComponent<Settings>()->title, "crate");
+    EXPECT_EQ(crate->Find("Lid")->GetComponent<Recorder>()->label, "bigLid");
+    EXPECT_EQ(crate->LocalPosition(), (eng::Vec3{0, 1, 0}));
+
+    // The template reference makes further copies, each its own.
+    Object* copy = library.Instantiate(world, s->spawn, hero);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->Parent(), hero);
+    EXPECT_EQ(copy->GetComponent<Settings>()->count, 5);
+    EXPECT_EQ(copy->Find("Lid")->GetComponent<Recorder>()->label, "lid");
+    EXPECT_EQ(Only("Enable").back(), "lid:Enable");
+}
+
+TEST_F(ContentTest, ATemplateCopySwitchedOnRunsItsHooksWithTheRestOfTheFile) {
+    content.Write("templates/Sleeper.json", R"({"root": {"name": "Sleeper", "active": false,
+        "components": [{"type": "TestRecorder", "label": "sleeper"}]}})");
+    ASSERT_NE(Load("Wake", R"({"objects": [
+        {"template": "Sleeper", "active": true,
+         "overrides": [{"type": "TestRecorder", "fields": {"peer": "#later"}}]},
+        {"name": "Later", "id": "later", "components": [{"type": "TestRecorder", "label": "later"}]}
+    ]})"),
+              nullptr);
+    EXPECT_EQ(log, (Strings{"sleeper:Create", "later:Create", "sleeper:Enable", "later:Enable"}));
+    auto* sleeper = world.FindScene("Wake")->FindRoot("Sleeper")->GetComponent<Recorder>();
+    EXPECT_TRUE(sleeper->peerSetAtCreate);
+}
+
+TEST_F(ContentTest, BadContentIsAWarningWithFileAndPathAndTheItemIsSkipped) {
+    struct Case {
+        const char* components;  // the components of the scene's one object
+        const char* where;       // "<path>: <what>"
+    } cases[] = {
+        {R"([{"type": "Nope"}])", "/objects/0/components/0/type: unknown component type \"Nope\""},
+        {R"([{"type": "TestSettings", "colour": 1}])",
+         "/objects/0/components/0/colour: unknown setting \"colour\""},
+        {R"([{"type": "TestSettings", "count": "three"}])",
+         "/objects/0/components/0/count: expected an integer"},
+        {R"([{"type": "TestSettings", "count": 2.5}])", "/objects/0/components/0/count: expected an integer"},
+        {R"([{"type": "TestSettings", "loud": 1}])", "/objects/0/components/0/loud: expected true or false"},
+        {R"([{"type": "TestSettings", "offset": [1, 2]}])",
+         "/objects/0/components/0/offset: expected a list of 3"},
+        {R"([{"type": "TestSettings", "tint": "#1G0000"}])",
+         "/objects/0/components/0/tint: expected a colour"},
+        {R"([{"type": "TestSettings", "mood": "Happy"}])",
+         "/objects/0/components/0/mood: unknown value \"Happy\""},
+        {R"([{"type": "TestSettings", "mood": 7}])", "/objects/0/components/0/mood: "},
+        {R"([{"type": "TestSettings", "hits": ["Player", "Ghosts"]}])",
+         "/objects/0/components/0/hits: unknown layer"},
+        {R"([{"type": "TestSettings", "target": "#ghost"}])",
+         "/objects/0/components/0/target: no object or component"},
+        {R"([{"type": "TestSettings", "target": "#self/Nope"}])",
+         "/objects/0/components/0/target: no object \"Nope\""},
+        {R"([{"type": "TestSettings", "partner": "#self"}])",
+         "/objects/0/components/0/partner: the object \"#self\" has no"},
+        {R"([{"type": "TestSettings", "id": "s", "partner": "#s"}])",
+         "/objects/0/components/0/partner: \"#s\" is a TestSettings"},
+        {R"([{"type": "TestSettings", "path": [{"at": [1, 2]}]}])",
+         "/objects/0/components/0/path/0/at: expected a list of 3"},
+        {R"([{"type": "TestSettings", "spawn": "Nope"}])", "/objects/0/components/0/spawn: "},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        std::string name = "Bad" + std::to_string(n++);
+        SCOPED_TRACE(name + " " + c.components);
+        capture.Clear();
+        eng::Scene* scene =
+            Load(name, std::string(R"({"objects": [{"name": "Self", "id": "self", "components": )") +
+                           c.components + "}]}");
+        ASSERT_NE(scene, nullptr);
+        auto warnings = capture.Warnings();
+        if (warnings.size() != 1u) {
+            ADD_FAILURE() << warnings.size() << " warnings";
+            continue;
+        }
+        EXPECT_NE(warnings[0].find("scenes/" + name + ".json: " + c.where), std::string::npos) << warnings[0];
+        // The bad item keeps its default.
+        if (auto* s = scene->FindRoot("Self")->GetComponent<Settings>()) {
+            EXPECT_EQ(s->count, 1);
+            EXPECT_FALSE(s->loud);
+            EXPECT_EQ(s->tint, eng::Color{});
+            EXPECT_EQ(s->mood, Mood::Calm);
+            EXPECT_EQ(s->target, nullptr);
+            EXPECT_EQ(s->partner, nullptr);
+            EXPECT_FALSE(s->spawn);
+        }
+    }
+}
+
+TEST_F(ContentTest, AFileThatCannotBeParsedStopsItsLoad) {
+    capture.Clear();
+    EXPECT_EQ(Load("Broken", R"({"objects": [{"name": "A",, }]})"), nullptr);
+    EXPECT_EQ(world.FindScene("Broken"), nullptr);
+    const std::string& error = library.FatalError();
+    EXPECT_NE(error.find("scenes/Broken.json"), std::string::npos) << error;
+    EXPECT_NE(error.find("line 1"), std::string::npos) << error;
+    EXPECT_NE(error.find("unexpected ','"), std::string::npos) << error;
+    EXPECT_NE(error.find("expected string literal"), std::string::npos) << error;
+    EXPECT_TRUE(capture.HasWarningContaining("scenes/Broken.json"));
+}
+
+TEST_F(ContentTest, CheckAllCountsEveryProblemOfEveryFileOnce) {
+    content.Write("scenes.json", R"({"scenes": ["One", "Two", "Missing"]})");
+    content.Write("templates/T.json", R"({"root": {"components": [{"type": "TestSettings", "bogus": 1}]}})");
+    content.Write("scenes/One.json", R"({"objects": [
+        {"components": [{"type": "Nope"}, {"type": "TestSettings", "count": "x"}]},
+        {"template": "T"}, {"template": "T"}]})");
+    content.Write("scenes/Two.json", R"({"objects": [)");
+    // Missing scene file, two in One, Two unreadable, one in the template (however often it is copied).
+    EXPECT_EQ(library.CheckAll(), 5);
+    // The check's scratch world leaves the game's world current.
+    ASSERT_TRUE(eng::World::HasCurrent());
+    EXPECT_EQ(&eng::World::Current(), &world);
+    EXPECT_TRUE(log.empty());  // no hooks ran
+}
+
+}  // namespace
