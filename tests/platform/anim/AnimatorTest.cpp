@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/anim/AimIK.h"
 #include "platform/anim/AnimStateBehaviour.h"
 #include "platform/anim/AnimationService.h"
 #include "platform/anim/SetRandomIndexOnEnterStateMachine.h"
@@ -301,6 +302,9 @@ TEST_F(AnimatorTest, SteadyFramesAllocateNothing) {
     auto* roll = character->AddComponent<SetRandomIndexOnEnterStateMachine>();
     roll->state = "B";
     roll->paramName = "Count";
+    auto* aim = character->AddComponent<AimIK>();  // the pass after animation, too
+    aim->bones = {{rootBone, 0.5f, 180}, {arm, 1, 45}};
+    aim->targetPosition = {3, 1, 2};
     Frames(3);
     animator->SetTrigger("Go");
     Frames(10);
@@ -317,6 +321,7 @@ TEST_F(AnimatorTest, SteadyFramesAllocateNothing) {
         animator->SetBool("Back", false);
     }
     EXPECT_EQ(gMallocs.load() - before, 0);
+    EXPECT_GT(aim->LastWeight(), 0);
 }
 
 }  // namespace
