@@ -1,5 +1,6 @@
 #include "level/GameManager_Tarvo.h"
 
+#include "characters/MainCharacter.h"
 #include "combat/TapFastSequence.h"
 #include "combat/TauntSequence.h"
 #include "framework/SaveManager.h"
@@ -8,6 +9,7 @@
 #include "platform/core/Input.h"
 #include "platform/core/Log.h"
 #include "platform/core/Object.h"
+#include "platform/fx/FeedbackPlayer.h"
 
 namespace Tarvo {
 
@@ -15,6 +17,9 @@ ENG_REGISTER_COMPONENT(GameManager_Tarvo, "GameManager_Tarvo");
 
 void GameManager_Tarvo::Describe(eng::TypeBuilder<GameManager_Tarvo>& t) {
     t.Base<Brantik::GameManager>()
+        .Field("mmSlowmo", &GameManager_Tarvo::mmSlowmo)
+        .Field("mmEndSlowmo", &GameManager_Tarvo::mmEndSlowmo)
+        .Field("mmResetTimeScale", &GameManager_Tarvo::mmResetTimeScale)
         .Field("tauntSequence", &GameManager_Tarvo::tauntSequence)
         .Field("tapFastSequence", &GameManager_Tarvo::tapFastSequence)
         .Field("delayToDisplayScreenRewardLoading", &GameManager_Tarvo::delayToDisplayScreenRewardLoading);
@@ -27,12 +32,24 @@ void GameManager_Tarvo::OnCreate() {
 
 void GameManager_Tarvo::OnDestroy() {
     GameManager::OnDestroy();
+    if (watchedCharacter && watchedCharacter == MainCharacter::Instance())
+        watchedCharacter->OnDeathInstance.Remove(this, &GameManager_Tarvo::Maincharacter_OnDeath);
+    watchedCharacter = nullptr;
     if (instance == this) instance = nullptr;
 }
 
 void GameManager_Tarvo::OnFirstFrame() {
     GameManager::OnFirstFrame();
     if (tauntSequence) tauntSequence->StartSequence();
+    watchedCharacter = MainCharacter::Instance();
+    if (watchedCharacter)
+        watchedCharacter->OnDeathInstance.Add(this, &GameManager_Tarvo::Maincharacter_OnDeath);
+}
+
+void GameManager_Tarvo::Maincharacter_OnDeath() {
+    if (mmEndSlowmo) mmEndSlowmo->Stop();
+    if (mmSlowmo) mmSlowmo->Stop();
+    if (mmResetTimeScale) mmResetTimeScale->Play();
 }
 
 void GameManager_Tarvo::OnUpdate() {

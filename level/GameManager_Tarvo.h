@@ -7,8 +7,13 @@
 
 #include "framework/GameManager.h"
 
+namespace eng {
+class FeedbackPlayer;
+}
+
 namespace Tarvo {
 
+class MainCharacter;
 class TauntSequence;
 class TapFastSequence;
 
@@ -35,6 +40,13 @@ public:
 
     static void Describe(eng::TypeBuilder<GameManager_Tarvo>& t);
 
+    // Stops both slow-motion feedbacks and plays the time-scale reset, so a death is not left in
+    // slow motion.
+    void Maincharacter_OnDeath();
+
+    eng::FeedbackPlayer* mmSlowmo = nullptr;
+    eng::FeedbackPlayer* mmEndSlowmo = nullptr;
+    eng::FeedbackPlayer* mmResetTimeScale = nullptr;
     TauntSequence* tauntSequence = nullptr;
     TapFastSequence* tapFastSequence = nullptr;
     float delayToDisplayScreenRewardLoading = 3.0f;
@@ -47,6 +59,7 @@ private:
 
     int score = 0;
     bool warnedNoUiManager = false;
+    MainCharacter* watchedCharacter = nullptr;
     static inline GameManager_Tarvo* instance = nullptr;
 };
 

@@ -11,7 +11,8 @@
 // An object: {"name", "id", "layer", "active", "position", "rotation" (Euler degrees), "scale",
 //   "components": [{"type": "TypeName", "id", "enabled", setting: value, ...}], "children": [...]}
 // or a copy of a template: {"template": "NAME", "name", "id", "position", ..., "children": [...],
-//   "overrides": [{"path": "Child/Path", "type": "TypeName", "fields": {setting: value}}]}.
+//   "overrides": [{"path": "Child/Path", "type": "TypeName", "fields": {setting: value}},
+//                 {"path": "Child/Path", "layer": "LayerName"}]}.
 // References: "#id" names an object or component of the same file, "#id/Child/Path" an object below
 // it; templates and assets are named by their path without ".json".
 //
