@@ -27,6 +27,11 @@ void AimIK::Describe(TypeBuilder<AimIK>& t) {
 ENG_REGISTER_RECORD(AimIKBone, "AimIKBone");
 ENG_REGISTER_COMPONENT(AimIK, "AimIK");
 
+void AimIK::OnCreate() {
+    service = &AnimationService::Of(GetWorld());
+    service->Track(this);
+}
+
 void AimIK::OnEnable() {
     if (!service) service = &AnimationService::Of(GetWorld());
     service->Add(this);
@@ -40,6 +45,19 @@ void AimIK::OnDisable() {
 void AimIK::OnDestroy() {
     if (controller && controller->ik == this) controller->ik = nullptr;
     controller = nullptr;
+    if (service) service->Untrack(this);
+}
+
+void AimIK::Forget(const Object& object) {
+    if (target == &object) {
+        targetPosition = object.Position();
+        target = nullptr;
+    }
+    for (AimIKBone& b : bones)
+        if (b.bone == &object) {
+            b.bone = nullptr;
+            checked = false;
+        }
 }
 
 Vec3 AimIK::TargetPoint() const {

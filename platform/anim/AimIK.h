@@ -57,12 +57,18 @@ public:
     // AnimationService calls this; tests may too.
     void Solve(float dt);
 
+    void OnCreate() override;
     void OnEnable() override;
     void OnDisable() override;
     void OnDestroy() override;
 
 private:
     friend class AimControllerComponent;
+    friend class AnimationService;
+
+    // The object is being torn down: a lost bone stops the solver (with a warning), a lost target
+    // leaves the aim where the target was.
+    void Forget(const Object& object);
 
     bool Validate();
 

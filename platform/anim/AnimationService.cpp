@@ -21,6 +21,7 @@ AnimationService::AnimationService(World& w) : world(w) {
         else
             Log::Info("anim", "no animation folder at " + folder.string());
     }
+    world.OnObjectDestroyed.Add(this, [this](Object& o) { ObjectDestroyed(o); });
     world.AddSystem(SystemPhase::Animation, this,
                     [this](float dt) { Run(animators, [dt](Animator* a) { a->Update(dt); }); });
     world.AddSystem(SystemPhase::LateSystems, this,
@@ -29,6 +30,7 @@ AnimationService::AnimationService(World& w) : world(w) {
 
 AnimationService::~AnimationService() {
     world.RemoveSystems(this);
+    world.OnObjectDestroyed.RemoveKey(this);
 }
 
 int AnimationService::AnimatorCount() const {
@@ -47,6 +49,26 @@ void AnimationService::Add(AimIK* aim) {
 }
 void AnimationService::Remove(AimIK* aim) {
     RemoveFrom(aims, aim);
+}
+
+void AnimationService::Track(Animator* animator) {
+    if (std::find(allAnimators.begin(), allAnimators.end(), animator) == allAnimators.end())
+        allAnimators.push_back(animator);
+}
+void AnimationService::Untrack(Animator* animator) {
+    std::erase(allAnimators, animator);
+}
+void AnimationService::Track(AimIK* aim) {
+    if (std::find(allAims.begin(), allAims.end(), aim) == allAims.end()) allAims.push_back(aim);
+}
+void AnimationService::Untrack(AimIK* aim) {
+    std::erase(allAims, aim);
+}
+
+void AnimationService::ObjectDestroyed(Object& object) {
+    // Components of the torn-down tree have untracked themselves already (OnDestroy runs first).
+    for (Animator* a : allAnimators) a->Forget(object);
+    for (AimIK* a : allAims) a->Forget(object);
 }
 
 template <typename T>

@@ -8,7 +8,8 @@
 //                             (after the frame's tweens and after-update hooks have placed targets).
 //
 // Animators and aim solvers add and remove themselves as they become live and stop being so; a
-// pass allocates nothing. Main thread only.
+// pass allocates nothing. Bone and target objects torn down before their component are forgotten
+// (World::OnObjectDestroyed), so a swapped weapon never leaves a dangling bone. Main thread only.
 
 #include <filesystem>
 #include <vector>
@@ -41,6 +42,11 @@ public:
     void Remove(Animator* animator);
     void Add(AimIK* aim);
     void Remove(AimIK* aim);
+    // Every created component, live or not, to be told about torn-down objects.
+    void Track(Animator* animator);
+    void Untrack(Animator* animator);
+    void Track(AimIK* aim);
+    void Untrack(AimIK* aim);
 
 private:
     template <typename T>
@@ -56,11 +62,15 @@ private:
     template <typename T, typename Fn>
     static void Run(LiveList<T>& list, Fn&& fn);
 
+    void ObjectDestroyed(Object& object);
+
     World& world;
     AnimLibrary library;
     std::filesystem::path folder;
     LiveList<Animator> animators;
     LiveList<AimIK> aims;
+    std::vector<Animator*> allAnimators;
+    std::vector<AimIK*> allAims;
 };
 
 }  // namespace eng

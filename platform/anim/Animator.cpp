@@ -35,6 +35,7 @@ Object* FindDescendant(const Object& under, std::string_view name) {
 
 void Animator::OnCreate() {
     service = &AnimationService::Of(GetWorld());
+    service->Track(this);
     // Behaviours created before this component (added in code) have no owner yet.
     std::vector<AnimStateBehaviour*> below;
     GetObject().GetComponentsInChildren(below, true);
@@ -54,6 +55,13 @@ void Animator::OnDisable() {
 void Animator::OnDestroy() {
     for (AnimStateBehaviour* b : behaviours) b->owner = nullptr;
     behaviours.clear();
+    if (service) service->Untrack(this);
+}
+
+void Animator::Forget(const Object& object) {
+    if (root == &object) root = nullptr;
+    for (Object*& bone : bones)
+        if (bone == &object) bone = nullptr;
 }
 
 bool Animator::Ensure() {

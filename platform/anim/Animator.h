@@ -71,6 +71,10 @@ public:
 
 private:
     friend class AnimStateBehaviour;
+    friend class AnimationService;
+
+    // The object is being torn down: stop writing to it.
+    void Forget(const Object& object);
 
     bool Ensure();
     void Bind();

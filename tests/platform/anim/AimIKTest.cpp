@@ -171,5 +171,25 @@ TEST_F(AimIKTest, ChainOutOfOrderWarnsOnceAndIsNotSolved) {
     EXPECT_NE(log.Warnings()[0].find("'Spine' is not below 'Arm'"), std::string::npos);
 }
 
+TEST_F(AimIKTest, TornDownTargetAndBoneAreForgotten) {
+    AimIK& ik = CodeChain(180);
+    Object& target = world.CreateObject("Target");
+    target.SetPosition({5, 1.4f, 0});
+    ik.target = &target;
+    Frames(1);
+    world.Destroy(target);
+    Frames(1);
+    EXPECT_EQ(ik.target, nullptr);
+    EXPECT_EQ(ik.TargetPoint(), (Vec3{5, 1.4f, 0}));  // keeps aiming where the target was
+
+    Object* gun = ik.bones[2].bone;
+    world.Destroy(*gun);  // a weapon swapped out
+    Frames(3);
+    EXPECT_EQ(ik.bones[2].bone, nullptr);
+    EXPECT_EQ(ik.LastWeight(), 0.0f);
+    ASSERT_EQ(log.Warnings().size(), 1u);
+    EXPECT_NE(log.Warnings()[0].find("bone 2"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace eng

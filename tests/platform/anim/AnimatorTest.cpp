@@ -228,6 +228,15 @@ TEST_F(AnimatorTest, MissingBoneWarnsOnceNamingTheObjectAndTheBone) {
     EXPECT_NEAR(rootBone->LocalPosition().x, 10, 1e-4);  // the bones that exist still move
 }
 
+TEST_F(AnimatorTest, TornDownBoneIsForgotten) {
+    Build();
+    Frames(1);
+    world.Destroy(*arm);
+    Frames(3);
+    EXPECT_EQ(animator->Bones()[1], nullptr);
+    EXPECT_EQ(animator->Bones()[0], rootBone);
+}
+
 TEST_F(AnimatorTest, StateBehavioursHearEachEntryOnce) {
     Build();
     // One below the Animator on state B, one beside it on every state, one disabled, one lost.
