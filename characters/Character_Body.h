@@ -16,6 +16,8 @@ class Character_Body : public CharacterComponent {
 public:
     eng::Object* Center() const { return _center; }
     eng::LayerMask GroundMask() const { return _groundMask; }
+    void SetGroundMask(eng::LayerMask mask) { _groundMask = mask; }
+    void SetCenter(eng::Object* center) { _center = center; }
     eng::RigidBody* Rb = nullptr;
     eng::Collider* MainCollider = nullptr;
     Character_Model* Model = nullptr;
