@@ -33,14 +33,7 @@ void Object::UpdateActiveInHierarchy(bool parentActive, std::vector<Object*>& ch
 void Object::SetActive(bool active) {
     if (activeSelf == active || IsDestroyed()) return;
     activeSelf = active;
-    std::vector<Object*> changed;
-    bool parentActive = parent ? parent->activeInHierarchy : true;
-    UpdateActiveInHierarchy(parentActive, changed);
-    if (changed.empty()) return;
-    if (activeInHierarchy)
-        world->ActivateObjects(changed);
-    else
-        world->DeactivateObjects(changed);
+    world->ApplyActivityChange(*this, parent ? parent->activeInHierarchy : true);
 }
 
 void Object::SetParent(Object* newParent, bool keepWorld) {
@@ -81,14 +74,7 @@ void Object::SetParent(Object* newParent, bool keepWorld) {
         }
     }
     MarkTransformChanged();
-    std::vector<Object*> changed;
-    UpdateActiveInHierarchy(parent ? parent->activeInHierarchy : true, changed);
-    if (!changed.empty()) {
-        if (activeInHierarchy)
-            world->ActivateObjects(changed);
-        else
-            world->DeactivateObjects(changed);
-    }
+    world->ApplyActivityChange(*this, parent ? parent->activeInHierarchy : true);
 }
 
 Object* Object::Find(std::string_view path) const {

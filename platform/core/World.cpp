@@ -74,6 +74,7 @@ void World::Reserve(int delayedCalls, int componentCount) {
         FreeSlot(static_cast<int>(slots.size()) - 1);
     }
     for (auto& list : phaseLists) list.items.reserve(static_cast<size_t>(componentCount));
+    for (auto& list : activationScratch) list.reserve(256);
     pendingStarts.reserve(static_cast<size_t>(componentCount));
     for (auto* list : {&destroyQueue, &objectBatch, &teardownObjects, &teardownStack}) list->reserve(256);
     componentDestroyQueue.reserve(256);
@@ -153,6 +154,31 @@ void World::ActivateObjects(const std::vector<Object*>& objects) {
     for (Object* o : objects)
         for (size_t i = 0; i < o->components.size(); ++i)
             if (o->activeInHierarchy) EnableIfReady(*o->components[i]);
+}
+
+void World::ApplyActivityChange(Object& object, bool parentActive) {
+    if (activationDepth >= static_cast<int>(activationScratch.size())) {
+        // Deeper than any real scene nests activations: a list of its own.
+        std::vector<Object*> changed;
+        object.UpdateActiveInHierarchy(parentActive, changed);
+        if (changed.empty()) return;
+        if (object.activeInHierarchy)
+            ActivateObjects(changed);
+        else
+            DeactivateObjects(changed);
+        return;
+    }
+    std::vector<Object*>& changed = activationScratch[static_cast<size_t>(activationDepth++)];
+    changed.clear();
+    object.UpdateActiveInHierarchy(parentActive, changed);
+    if (!changed.empty()) {
+        if (object.activeInHierarchy)
+            ActivateObjects(changed);
+        else
+            DeactivateObjects(changed);
+    }
+    changed.clear();
+    --activationDepth;
 }
 
 void World::DeactivateObjects(const std::vector<Object*>& objects) {

@@ -14,6 +14,7 @@
 //   8. deferred destruction, then queued scene loads;
 //   9. the Render systems.
 
+#include <array>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -209,6 +210,8 @@ private:
     };
 
     void ActivateObjects(const std::vector<Object*>& objects);
+    // Runs the activation hooks of `object`'s subtree after its activity or parent changed.
+    void ApplyActivityChange(Object& object, bool parentActive);
     void DeactivateObjects(const std::vector<Object*>& objects);
     void RunCreate(Component& c);
     void EnableIfReady(Component& c);
@@ -252,6 +255,10 @@ private:
     bool hooksEnabled = true;
     bool flushingLoads = false;
     int building = 0;
+    // Lists of objects whose activity changed, one per nesting level of SetActive (an enable hook
+    // may activate more), reused so that activating in a steady frame does not allocate.
+    std::array<std::vector<Object*>, 8> activationScratch;
+    int activationDepth = 0;
     long delayedPass = 0;
     bool inDelayedPass = false;
 };
