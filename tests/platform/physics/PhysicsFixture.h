@@ -38,8 +38,8 @@ struct Recorder : eng::Component {
 
 class PhysicsTest : public ::testing::Test {
 protected:
+    std::vector<std::string> log;  // before the world: its teardown still reports exits
     eng::World world;
-    std::vector<std::string> log;
 
     eng::Object& Make(const std::string& name, Vec3 position, int layer = 0, bool record = true) {
         eng::Object& o = world.CreateObject(name);

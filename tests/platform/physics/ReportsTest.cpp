@@ -89,7 +89,7 @@ TEST_F(PhysicsTest, PairEndsAtOnceWhenItsColliderGoesAway) {
         Step(2);
         EXPECT_TRUE(TakeLog().empty());
         world.Destroy(zone);
-        if (!ball.IsDestroyed()) world.Destroy(ball);
+        if (std::string(c.name) != "destroy object") world.Destroy(ball);
         world.FlushEndOfFrame();
         TakeLog();
     }
