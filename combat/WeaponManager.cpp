@@ -18,7 +18,9 @@ void WeaponManager::Describe(eng::TypeBuilder<WeaponManager>& t) {
 }
 
 WeaponSettings* WeaponManager::GetPlayerWeapon(int id) const {
-    if (id < 0 || id >= static_cast<int>(gameWeapons.size())) return nullptr;
+    // Only the count bounds the id: a negative one (a forced or damaged value) matches nothing and
+    // gets the first weapon, like any other unknown id.
+    if (gameWeapons.empty() || id >= static_cast<int>(gameWeapons.size())) return nullptr;
     for (WeaponSettings* w : gameWeapons)
         if (w && w->id == id) return w;
     return gameWeapons.front();
