@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 
 #include "app/GameApp.h"
 #include "platform/core/Haptics.h"
@@ -31,6 +32,12 @@ void DrawParticles(eng::World& world, eng::RenderFrame& frame) {
 }  // namespace
 
 int RunInWindow(const CommandLine& options) {
+    // Without a display SDL may still find a console video driver and draw nowhere visible.
+    auto set = [](const char* name) { return std::getenv(name) && *std::getenv(name); };
+    if (!set("DISPLAY") && !set("WAYLAND_DISPLAY") && !set("SDL_VIDEODRIVER")) {
+        std::fprintf(stderr, "tarvo: no display to open a window on; run it with --headless\n");
+        return 2;
+    }
     eng::SdlBackend backend;
     eng::BackendOptions backendOptions;
     backendOptions.window.width = options.windowWidth;

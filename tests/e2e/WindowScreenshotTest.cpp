@@ -1,0 +1,109 @@
+// The shipped game in a real window under a virtual display: the screenshot shows the floor and the
+// main character where the camera puts them.
+
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/GameApp.h"
+#include "characters/Character_Body.h"
+#include "characters/MainCharacter.h"
+#include "framework/SaveManager.h"
+#include "platform/camera/CameraBrain.h"
+#include "platform/core/Log.h"
+#include "platform/core/Object.h"
+
+namespace Tarvo {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Rgb {
+    int r, g, b;
+};
+
+struct Picture {
+    int width = 0, height = 0;
+    std::vector<unsigned char> rgba;
+    Rgb At(float vx, float vy) const {
+        // Viewport coordinates from the bottom left; image rows from the top.
+        int x = std::clamp(static_cast<int>(vx * static_cast<float>(width)), 0, width - 1);
+        int y = std::clamp(static_cast<int>((1.0f - vy) * static_cast<float>(height)), 0, height - 1);
+        const unsigned char* p = &rgba[static_cast<size_t>((y * width + x) * 4)];
+        return {p[0], p[1], p[2]};
+    }
+};
+
+bool ReadPng(const fs::path& path, Picture& out) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, path.c_str())) return false;
+    image.format = PNG_FORMAT_RGBA;
+    out.width = static_cast<int>(image.width);
+    out.height = static_cast<int>(image.height);
+    out.rgba.resize(PNG_IMAGE_SIZE(image));
+    return png_image_finish_read(&image, nullptr, out.rgba.data(), 0, nullptr) != 0;
+}
+
+TEST(WindowScreenshotTest, TheLevelShowsItsFloorAndTheMainCharacter) {
+    if (std::string(TARVO_WINDOW_BINARY).empty()) GTEST_SKIP() << "built without the window";
+    bool hasDisplay = std::getenv("DISPLAY") && *std::getenv("DISPLAY");
+    if (!hasDisplay && std::system("command -v xvfb-run >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "no display and no xvfb-run";
+    fs::path folder = fs::temp_directory_path() / ("tarvo-shot-" + std::to_string(::getpid()));
+    fs::remove_all(folder);
+    fs::create_directories(folder / "window");
+    fs::path png = folder / "level.png";
+    constexpr int kFrame = 20;
+    std::string command = std::string(hasDisplay ? "" : "xvfb-run -a -s '-screen 0 1280x2048x24' ") +
+                          TARVO_WINDOW_BINARY + " --window-size 540x960 --screenshot " + png.string() +
+                          " --at-frame " + std::to_string(kFrame) + " --data-dir " +
+                          (folder / "window").string() + " >/dev/null 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    Picture picture;
+    ASSERT_TRUE(ReadPng(png, picture));
+    EXPECT_EQ(picture.width, 540);
+    EXPECT_EQ(picture.height, 960);
+
+    // Where the camera puts the floor and the character, from the same frame of a headless run.
+    eng::Log::SetEchoToStderr(false);
+    Brantik::SaveManager::currentSave = Brantik::GameData{};
+    CommandLine options;
+    options.headless = true;
+    options.dataDir = (folder / "headless").string();
+    options.frames = kFrame;
+    GameApp app;
+    std::string error;
+    ASSERT_TRUE(app.Start(options, error)) << error;
+    app.RunHeadless();
+    MainCharacter* mc = MainCharacter::Instance();
+    ASSERT_NE(mc, nullptr);
+    auto& brain = eng::CameraBrain::Of(app.World());
+    eng::Vec3 chest = brain.WorldToViewportPoint(mc->Body()->Center()->Position() + eng::Vec3{0, 0.25f, 0});
+    eng::Vec3 floor = brain.WorldToViewportPoint({0, 0, 6});
+    eng::Log::SetEchoToStderr(true);
+
+    Rgb shirt = picture.At(chest.x, chest.y);
+    Rgb ground = picture.At(floor.x, floor.y);
+    // The shirt is blue; the carpet a light blue-grey, darker than the sky and the walls.
+    EXPECT_GT(shirt.b, shirt.r + 60) << shirt.r << "," << shirt.g << "," << shirt.b;
+    EXPECT_GT(ground.r, 110);
+    EXPECT_LT(ground.r, 235);
+    EXPECT_GE(ground.b, ground.r);
+
+    int distinct = 0;
+    std::vector<bool> seen(1 << 15, false);
+    for (size_t i = 0; i < picture.rgba.size(); i += 4) {
+        int key = (picture.rgba[i] >> 3) << 10 | (picture.rgba[i + 1] >> 3) << 5 | (picture.rgba[i + 2] >> 3);
+        if (!seen[static_cast<size_t>(key)]) seen[static_cast<size_t>(key)] = true, ++distinct;
+    }
+    EXPECT_GT(distinct, 40) << "the picture is not empty";
+    fs::remove_all(folder);
+}
+
+}  // namespace
+}  // namespace Tarvo
