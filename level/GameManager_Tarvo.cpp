@@ -40,7 +40,9 @@ void GameManager_Tarvo::OnDestroy() {
 
 void GameManager_Tarvo::OnFirstFrame() {
     GameManager::OnFirstFrame();
-    if (tauntSequence) tauntSequence->StartSequence();
+    // Without a start screen the kit has already started the level (and stopped the taunt); starting
+    // the taunt now would leave its camera live for the whole level.
+    if (tauntSequence && !IsLevelStarted()) tauntSequence->StartSequence();
     watchedCharacter = MainCharacter::Instance();
     if (watchedCharacter)
         watchedCharacter->OnDeathInstance.Add(this, &GameManager_Tarvo::Maincharacter_OnDeath);
