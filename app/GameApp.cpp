@@ -133,9 +133,18 @@ void OnSignal(int) {
 }
 }  // namespace
 
-int GameApp::RunHeadless() {
+GameApp::QuitSignals::QuitSignals() {
     std::signal(SIGINT, OnSignal);
     std::signal(SIGTERM, OnSignal);
+}
+
+GameApp::QuitSignals::~QuitSignals() {
+    std::signal(SIGINT, SIG_DFL);
+    std::signal(SIGTERM, SIG_DFL);
+}
+
+int GameApp::RunHeadless() {
+    QuitSignals signals;
     constexpr float kFrame = 1.0f / 60.0f;
     // A bounded run goes as fast as it can; an open-ended one keeps to the wall clock, for watching.
     bool paced = !options.frames && !options.seconds;
@@ -147,8 +156,6 @@ int GameApp::RunHeadless() {
         if (paced) std::this_thread::sleep_until(start + std::chrono::duration<double>(realTime));
     }
     Quit();
-    std::signal(SIGINT, SIG_DFL);
-    std::signal(SIGTERM, SIG_DFL);
     return 0;
 }
 

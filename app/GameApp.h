@@ -47,6 +47,12 @@ public:
 
     // Set from signal handlers: the loop quits through the ordinary path at the next frame.
     static std::atomic<bool>& QuitRequested();
+    // SIGINT and SIGTERM set QuitRequested while the guard lives.
+    class QuitSignals {
+    public:
+        QuitSignals();
+        ~QuitSignals();
+    };
 
 private:
     CommandLine options;

@@ -63,6 +63,7 @@ int RunInWindow(const CommandLine& options) {
         audio.SetDevicePulling(true);
     eng::Haptics::SetOutput([&backend](eng::HapticKind kind) { backend.PlayHaptic(kind); });
 
+    GameApp::QuitSignals signals;
     bool quit = false;
     bool muted = false;
     backend.SetAppEventHandler([&](eng::AppEvent e) {
