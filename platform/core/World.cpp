@@ -281,7 +281,8 @@ void World::Frame(float realDelta) {
     float step = time.fixedDeltaTime;
     if (step > 0.0f && scaled > 0.0f) {
         time.physicsAccumulator += scaled;
-        constexpr int kMaxStepsPerFrame = 8;
+        // Enough for the longest frame the delta cap lets through (1/3 s of 0.02 s steps).
+        constexpr int kMaxStepsPerFrame = 20;
         int steps = 0;
         // A small tolerance so 0.02 s steps of 0.02 s frames do not drift into skipped steps.
         while (time.physicsAccumulator >= step * 0.9999f && steps < kMaxStepsPerFrame) {
