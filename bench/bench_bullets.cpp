@@ -140,9 +140,8 @@ public:
         });
         std::printf(
             "allocations: SpawnFromPool %ld (Object::SetActive false %ld, true %ld), Bullet::Init %ld, "
-            "Weapon::Shoot %ld; the next two frames, as those two bodies join the physics, %ld; one more "
-            "shot and "
-            "two frames %ld\n",
+            "Weapon::Shoot %ld; the next two frames, as those two bodies join the physics, %ld; "
+            "one more shot and two frames %ld\n",
             spawn, deactivate, activate, init, shoot, joinFrames, shotFrames);
     }
 

@@ -6,6 +6,7 @@
 #include "framework/FXManager.h"
 #include "framework/Pool.h"
 #include "platform/core/EventStream.h"
+#include "platform/core/Log.h"
 #include "platform/core/Object.h"
 #include "platform/fx/ParticleSystemComponent.h"
 #include "platform/physics/Physics.h"
@@ -42,10 +43,15 @@ eng::Object* Weapon::Shoot(eng::Vec3 direction, bool isSlowmo) {
     if (!owner) owner = GetObject().GetComponentInParent<Character>();
     bool isEnemy = owner && owner->IsEnemy();
     Brantik::PoolManager* pools = Brantik::PoolManager::Instance();
-    if (!pools) return nullptr;
+    const std::string& tag = isEnemy ? enemyBulletTag : bulletTag;
+    if (!pools) {
+        // No pools at all is the same content fault as a missing one; say so the same way.
+        eng::Log::Warning("pool", "Pool with tag : " + tag + " doesn't exist.");
+        return nullptr;
+    }
     eng::Object& muzzle = muzzleTransform ? *muzzleTransform : GetObject();
-    eng::Object* shot = pools->SpawnFromPool(isEnemy ? enemyBulletTag : bulletTag, muzzle.Position(),
-                                             eng::Quat::LookRotation(direction, eng::Vec3::Up()));
+    eng::Object* shot =
+        pools->SpawnFromPool(tag, muzzle.Position(), eng::Quat::LookRotation(direction, eng::Vec3::Up()));
     if (!shot) return nullptr;
     Bullet* bullet = shot->GetComponent<Bullet>();
     if (bullet) {
@@ -112,6 +118,8 @@ void Bullet::Touch(eng::Object& touched, eng::Collider* touchedCollider, Charact
                                        : GetObject().Position();
         if (Brantik::PoolManager* pools = Brantik::PoolManager::Instance())
             Brantik::FXManager::PlayFX(pools->SpawnFromPool(bulletHitTag, at, eng::Quat::Identity()));
+        else
+            eng::Log::Warning("pool", "Pool with tag : " + bulletHitTag + " doesn't exist.");
         GetObject().SetActive(false);
     }
     if (!body) return;

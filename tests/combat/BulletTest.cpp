@@ -231,6 +231,13 @@ TEST_F(BulletTest, MissingPoolsWarnWithTheirTagAndCrashNothing) {
     Frame(20);
     EXPECT_FALSE(bullet.GetObject().ActiveSelf()) << "stops without its impact";
     EXPECT_TRUE(log.HasWarningContaining("Pool with tag : Sparks doesn't exist."));
+
+    log.Clear();
+    world.Destroy(pools->GetObject());
+    world.FlushEndOfFrame();
+    ASSERT_EQ(Brantik::PoolManager::Instance(), nullptr);
+    EXPECT_EQ(weapon->Shoot(eng::Vec3::Forward(), false), nullptr);
+    EXPECT_TRUE(log.HasWarningContaining("Pool with tag : Bullet doesn't exist.")) << "no pools at all";
 }
 
 }  // namespace
