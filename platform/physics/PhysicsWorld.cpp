@@ -257,6 +257,17 @@ std::unique_ptr<btCollisionShape> PhysicsWorld::MakeShape(Collider& c) {
     st.seenScale = c.GetObject().LossyScale();
     st.seenLayer = c.GetObject().Layer();
     st.seenVersion = c.GetObject().TransformVersion();
+    int axis = c.GetKind() == Collider::Kind::Capsule
+                   ? static_cast<int>(static_cast<const CapsuleCollider&>(c).Axis())
+                   : -1;
+    btVector3 size =
+        s.kind == Collider::Kind::Box ? ToBt(s.halfExtents) : btVector3(s.radius, s.halfSegment, 0);
+    if (st.spareShape && st.spareKind == s.kind && st.spareAxis == axis && st.spareSize == size)
+        return std::move(st.spareShape);
+    st.spareShape.reset();
+    st.spareKind = s.kind;
+    st.spareAxis = axis;
+    st.spareSize = size;
     switch (s.kind) {
         case Collider::Kind::Box:
             return std::make_unique<btBoxShape>(ToBt(s.halfExtents));
@@ -294,7 +305,7 @@ void PhysicsWorld::DestroyColliderBullet(Collider& c) {
         st.own.reset();
     }
     st.ownPhys = {};
-    st.shape.reset();
+    if (st.shape) st.spareShape = std::move(st.shape);
 }
 
 void PhysicsWorld::DestroyBodyBullet(RigidBody& b) {
@@ -305,11 +316,14 @@ void PhysicsWorld::DestroyBodyBullet(RigidBody& b) {
         st.velocity = FromBt(st.body->getLinearVelocity());
         st.angularVelocity = FromBt(st.body->getAngularVelocity());
         dynamics->removeRigidBody(st.body.get());
-        st.body.reset();
+        st.spareBody = std::move(st.body);
     }
     st.compound.reset();
     st.placeholderShape.reset();
+    std::vector<Collider*> kept = std::move(st.phys.colliders);
+    kept.clear();
     st.phys = {};
+    st.phys.colliders = std::move(kept);
 }
 
 void PhysicsWorld::BuildCollider(Collider& c) {
@@ -341,7 +355,11 @@ void PhysicsWorld::BuildBody(RigidBody& b) {
     for (Collider* c : st.colliders)
         if (!c->isTrigger) ++solids;
     bool triggerBody = solids == 0 && !st.colliders.empty();
+    // A pooled body rebuilt on every re-activation keeps its list's memory.
+    std::vector<Collider*> kept = std::move(st.phys.colliders);
+    kept.clear();
     st.phys = {};
+    st.phys.colliders = std::move(kept);
     for (Collider* c : st.colliders)
         if (c->isTrigger == triggerBody) st.phys.colliders.push_back(c);
     for (Collider* c : st.colliders)
@@ -375,7 +393,14 @@ void PhysicsWorld::BuildBody(RigidBody& b) {
     info.m_startWorldTransform = frame;
     info.m_linearDamping = std::clamp(b.drag, 0.0f, 1.0f);
     info.m_angularDamping = 0.05f;
-    st.body = std::make_unique<btRigidBody>(info);
+    if (st.spareBody) {
+        // Same storage, a new body: nothing of the old one's state survives.
+        st.spareBody->~btRigidBody();
+        new (st.spareBody.get()) btRigidBody(info);
+        st.body = std::move(st.spareBody);
+    } else {
+        st.body = std::make_unique<btRigidBody>(info);
+    }
     btRigidBody& rb = *st.body;
     int flags = rb.getCollisionFlags();
     if (b.isKinematic) flags |= btCollisionObject::CF_KINEMATIC_OBJECT;

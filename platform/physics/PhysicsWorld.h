@@ -47,6 +47,12 @@ struct ColliderState {
     bool dirty = false;       // waits for Flush to be (re)built
     RigidBody* body = nullptr;
     std::unique_ptr<btCollisionShape> shape;
+    // The last shape, kept when the collider leaves the simulation, and what it was made for: a
+    // pooled object coming back with the same shape reuses it instead of allocating.
+    std::unique_ptr<btCollisionShape> spareShape;
+    Collider::Kind spareKind = Collider::Kind::Box;
+    int spareAxis = -1;
+    btVector3 spareSize{0, 0, 0};
     std::unique_ptr<btCollisionObject> own;  // static collider or a body's following trigger
     PhysObject ownPhys;
     std::uint32_t seenVersion = 0xFFFFFFFFu;
@@ -61,6 +67,8 @@ struct BodyState {
     bool dirty = false;
     Vec3 velocity, angularVelocity;  // kept while the Bullet body does not exist (radians per second)
     std::unique_ptr<btRigidBody> body;
+    // The storage of the last Bullet body, rebuilt in place when the body comes back.
+    std::unique_ptr<btRigidBody> spareBody;
     std::unique_ptr<btCompoundShape> compound;
     std::unique_ptr<btSphereShape> placeholderShape;
     PhysObject phys;
