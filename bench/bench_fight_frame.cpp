@@ -1,6 +1,8 @@
 // One slow-motion fight frame of the engine's effect services, through World::Frame(1/60): 200 live
 // tweens on objects (game and real time), 4 particle systems of 200 live particles each, a feedback
-// player ramping the time scale in and out with a shake and a sound, and the headless audio mix.
+// player ramping the time scale in and out with a shake and a sound, the headless audio mix, 10
+// mannequins on the humanoid controller kept cross-fading, and the main camera blending between two
+// virtual cameras that take turns every second.
 // Prints the cost of a frame as a share of a 60 Hz frame (budget: at most 0.02) and the heap
 // allocations per frame after warm-up (budget: 0), counted by the global operator new below.
 // Ends with the figure lines fight_frame_budget_share and fight_frame_allocs.
@@ -13,8 +15,14 @@
 #include <cstdlib>
 #include <memory>
 #include <new>
+#include <string>
 #include <vector>
 
+#include "app/GameApp.h"
+#include "platform/anim/Animator.h"
+#include "platform/camera/CameraBrain.h"
+#include "platform/camera/VirtualCamera.h"
+#include "platform/core/ContentLibrary.h"
 #include "platform/core/Log.h"
 #include "platform/core/Object.h"
 #include "platform/fx/AudioService.h"
@@ -44,10 +52,24 @@ void operator delete(void* p, std::size_t) noexcept {
 namespace {
 
 constexpr float kFrame = 1.0f / 60.0f;
+constexpr int kCharacters = 10;
+constexpr int kFireEvery = 20;        // frames between shots of one character
+constexpr int kAimToggleEvery = 150;  // frames between raising and lowering the weapon
+constexpr int kCameraSwitchEvery = 60;
+
+// What the measured frames held, summed per frame.
+struct Held {
+    long frames = 0;
+    long fadingCharacters = 0;
+    long blendingFrames = 0;
+};
 
 class FightFrame {
 public:
     FightFrame() {
+        std::string error;
+        if (!content.LoadIndex(error)) std::fprintf(stderr, "content: %s\n", error.c_str());
+        world.SetContent(&content);
         world.Reserve(1024, 4096);
         eng::Object& arena = world.CreateObject("arena");
 
@@ -109,25 +131,92 @@ public:
         player->effects = {slow, shake, sound};
         player->Play();
 
-        // Animated characters (controllers on skeletons, aim solvers) and the main camera's blend
-        // between virtual cameras join this frame here when their modules bind to the world.
+        // Ten mannequins in a row, aiming and shooting out of step with each other.
+        for (int i = 0; i < kCharacters; ++i) {
+            eng::Object* body = content.Instantiate(world, "Characters/Mannequin", &arena);
+            if (!body || !(characters[i] = body->GetComponent<eng::Animator>())) {
+                std::fprintf(stderr, "content: no animated Characters/Mannequin\n");
+                std::exit(1);
+            }
+            body->SetPosition({float(i) * 1.5f - 7, 0, 6});
+        }
+
+        // The main camera and two rigs it blends between: an orbit round the first mannequin and a
+        // fixed offset behind the last, both damped so they keep moving during a blend.
+        world.CreateObject("MainCamera", &arena).AddComponent<eng::MainCamera>();
+        for (int i = 0; i < 2; ++i) {
+            eng::Object& rig = world.CreateObject(i == 0 ? "cmOrbit" : "cmBehind", &arena);
+            auto* cam = rig.AddComponent<eng::VirtualCamera>();
+            eng::Object* target = &characters[i == 0 ? 0 : kCharacters - 1]->GetObject();
+            cam->follow = target;
+            cam->lookAt = target;
+            cam->body = i == 0 ? eng::CameraBody::Orbit : eng::CameraBody::FixedOffset;
+            cam->headingBias = 30;
+            cam->positionDamping = 0.3f;
+            cam->aimDamping = 0.2f;
+            cam->blendTime = 1.0f;
+            cameras[i] = cam;
+        }
+        brain = &eng::CameraBrain::Of(world);
     }
 
     void Frame() {
         // A new kill as soon as the last slow motion is over, so the ramps never stop.
         if (!player->IsPlaying()) player->Play();
+        DriveCharacters();
+        // Re-activating the rig that is not live makes it the newest, so the brain blends to it.
+        if (frame % kCameraSwitchEvery == 0) {
+            eng::Object& next = cameras[nextCamera]->GetObject();
+            next.SetActive(false);
+            next.SetActive(true);
+            nextCamera ^= 1;
+        }
+        ++frame;
         world.Frame(kFrame);
+        if (counting) Count();
     }
+
+    void StartCounting() {
+        held = {};
+        counting = true;
+    }
+    const Held& Counted() const { return held; }
 
     int LiveTweens() { return int(eng::TweenService::Of(world).System().ActiveCount()); }
     int LiveParticles() { return eng::ParticleService::Of(world).ParticleCount(); }
 
 private:
+    // Each mannequin raises its weapon, shoots every kFireEvery frames (shot into shot, shot back to
+    // aim) and lowers it again (aim to idle to a stand pose), staggered so fades overlap.
+    void DriveCharacters() {
+        for (int i = 0; i < kCharacters; ++i) {
+            long f = frame + i * 7;
+            if (f % kAimToggleEvery == 0)
+                characters[i]->SetBool("FireAimIdle", (f / kAimToggleEvery) % 3 != 2);
+            if (f % kFireEvery == 0) characters[i]->SetTrigger("Fire");
+        }
+    }
+
+    void Count() {
+        ++held.frames;
+        for (eng::Animator* a : characters)
+            if (eng::AnimController* c = a->Controller(); c && c->IsInTransition()) ++held.fadingCharacters;
+        if (brain->IsBlending()) ++held.blendingFrames;
+    }
+
+    eng::ContentLibrary content{Tarvo::DefaultContentFolder()};
     eng::World world;
     std::vector<float> values;
     std::vector<eng::Object*> particleEmitters;
     std::unique_ptr<eng::AudioClip> clip;
     eng::FeedbackPlayer* player = nullptr;
+    eng::Animator* characters[kCharacters] = {};
+    eng::VirtualCamera* cameras[2] = {};
+    eng::CameraBrain* brain = nullptr;
+    int nextCamera = 0;
+    long frame = 0;
+    bool counting = false;
+    Held held;
 };
 
 FightFrame* gFight = nullptr;
@@ -135,6 +224,7 @@ double gSecondsPerFrame = 0;
 double gAllocsPerFrame = 0;
 
 void FightFrameBench(benchmark::State& state) {
+    gFight->StartCounting();
     long allocationsBefore = gAllocations.load();
     auto start = std::chrono::steady_clock::now();
     for (auto _ : state) gFight->Frame();
@@ -155,7 +245,8 @@ int main(int argc, char** argv) {
     eng::Log::SetEchoToStderr(false);
     FightFrame fight;
     gFight = &fight;
-    // Warm-up: particles reach their caps, every lazily made service and list exists.
+    // Warm-up: particles reach their caps, every lazily made service and list exists, and each
+    // mannequin has been through every state it is driven into (the aim cycle is 450 frames).
     for (int i = 0; i < 600; ++i) fight.Frame();
 
     benchmark::RegisterBenchmark("fight_frame", FightFrameBench)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
@@ -163,7 +254,12 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
 
+    const Held& held = fight.Counted();
+    double frames = double(held.frames > 0 ? held.frames : 1);
     std::printf("live tweens %d, live particles %d\n", fight.LiveTweens(), fight.LiveParticles());
+    std::printf("characters cross-fading per frame %.2f of %d, camera blending in %.0f%% of frames\n",
+                double(held.fadingCharacters) / frames, kCharacters,
+                100.0 * double(held.blendingFrames) / frames);
     std::printf("figure fight_frame_budget_share %.4f\n", gSecondsPerFrame / kFrame);
     std::printf("figure fight_frame_allocs %.0f\n", gAllocsPerFrame);
     return 0;
