@@ -157,11 +157,6 @@ Color Color::FromHSV(float h, float s, float v, float a) {
     return {r + m, g + m, b + m, a};
 }
 
-Color Lerp(Color a, Color b, float t) {
-    t = Clamp01(t);
-    return {Lerp(a.r, b.r, t), Lerp(a.g, b.g, t), Lerp(a.b, b.b, t), Lerp(a.a, b.a, t)};
-}
-
 glm::mat4 TRS(Vec3 p, Quat r, Vec3 s) {
     glm::quat q(r.w, r.x, r.y, r.z);
     glm::mat4 m = glm::mat4_cast(q);

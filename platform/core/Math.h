@@ -125,7 +125,10 @@ struct Color {
     constexpr Color operator*(float s) const { return {r * s, g * s, b * s, a * s}; }
     constexpr Color operator+(Color o) const { return {r + o.r, g + o.g, b + o.b, a + o.a}; }
 };
-Color Lerp(Color a, Color b, float t);
+inline Color Lerp(Color a, Color b, float t) {
+    t = Clamp01(t);
+    return {Lerp(a.r, b.r, t), Lerp(a.g, b.g, t), Lerp(a.b, b.b, t), Lerp(a.a, b.a, t)};
+}
 
 // Translation * rotation * scale.
 glm::mat4 TRS(Vec3 position, Quat rotation, Vec3 scale);
