@@ -32,22 +32,13 @@
 #include "platform/fx/ParticleSystemComponent.h"
 #include "platform/tween/TweenService.h"
 #include "platform/tween/Tweens.h"
+#include "tests/support/AllocationCounter.h"
 
 namespace {
 std::atomic<long> gAllocations{0};
 }
 
-void* operator new(std::size_t size) {
-    gAllocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
+TARVO_COUNT_ALLOCATIONS(gAllocations.fetch_add(1, std::memory_order_relaxed))
 
 namespace {
 

@@ -14,6 +14,7 @@
 
 #include "platform/core/Object.h"
 #include "platform/core/World.h"
+#include "tests/support/AllocationCounter.h"
 
 // The counting operator new is malloc underneath, which GCC takes for a mismatch when it inlines a
 // delete.
@@ -23,17 +24,7 @@ namespace {
 std::atomic<long> gAllocations{0};
 }  // namespace
 
-void* operator new(std::size_t size) {
-    gAllocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
+TARVO_COUNT_ALLOCATIONS(gAllocations.fetch_add(1, std::memory_order_relaxed))
 
 namespace {
 

@@ -25,6 +25,7 @@
 #include "platform/core/World.h"
 #include "platform/physics/Physics.h"
 #include "platform/physics/PhysicsWorld.h"
+#include "tests/support/AllocationCounter.h"
 
 // The counting operator new below is malloc underneath, which GCC takes for a mismatch when it
 // inlines a delete.
@@ -46,17 +47,7 @@ void* CountedAlloc(size_t size) {
 }
 }  // namespace
 
-void* operator new(std::size_t size) {
-    gAllocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
+TARVO_COUNT_ALLOCATIONS(gAllocations.fetch_add(1, std::memory_order_relaxed))
 
 namespace {
 

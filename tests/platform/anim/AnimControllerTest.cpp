@@ -10,22 +10,13 @@
 
 #include "platform/anim/AnimContent.h"
 #include "platform/core/Log.h"
+#include "tests/support/AllocationCounter.h"
 
 // Counts every allocation of this test executable, to show that a steady Update makes none.
 namespace {
 std::atomic<long> gAllocations{0};
 }
-void* operator new(std::size_t size) {
-    ++gAllocations;
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
+TARVO_COUNT_ALLOCATIONS(++gAllocations)
 
 namespace eng {
 namespace {

@@ -19,21 +19,12 @@
 #include "platform/core/Log.h"
 #include "platform/sdl/SampleOffice.h"
 #include "platform/sdl/SdlBackend.h"
+#include "tests/support/AllocationCounter.h"
 
 // Counts C++ allocations while armed, to check the claim that a steady frame allocates nothing.
 static std::atomic<bool> gCountAllocations{false};
 static std::atomic<int> gAllocations{0};
-void* operator new(std::size_t size) {
-    if (gCountAllocations) ++gAllocations;
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
+TARVO_COUNT_ALLOCATIONS(if (gCountAllocations)++ gAllocations)
 
 namespace eng {
 namespace {

@@ -7,22 +7,13 @@
 #include <new>
 
 #include "platform/tween/TweenSystem.h"
+#include "tests/support/AllocationCounter.h"
 
 namespace {
 std::atomic<long> allocations{0};
 }
 
-void* operator new(std::size_t size) {
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
+TARVO_COUNT_ALLOCATIONS(allocations.fetch_add(1, std::memory_order_relaxed))
 
 namespace {
 

@@ -1,0 +1,20 @@
+#pragma once
+// Replaces the global operator new and delete so that a test or benchmark can count heap allocations
+// (a steady frame must make none). Write TARVO_COUNT_ALLOCATIONS(statement) once, at global scope, in
+// one file of the executable; `statement` runs on every allocation, e.g. `++allocations`.
+
+#include <cstdlib>
+#include <new>
+
+#define TARVO_COUNT_ALLOCATIONS(statement)                    \
+    void* operator new(std::size_t size) {                    \
+        statement;                                            \
+        if (void* p = std::malloc(size ? size : 1)) return p; \
+        throw std::bad_alloc();                               \
+    }                                                         \
+    void operator delete(void* p) noexcept {                  \
+        std::free(p);                                         \
+    }                                                         \
+    void operator delete(void* p, std::size_t) noexcept {     \
+        std::free(p);                                         \
+    }
