@@ -175,6 +175,30 @@ TEST_F(PlayCycleTest, ADamagedSaveIsKeptAsideAndTheGameStartsFresh) {
     EXPECT_EQ(SavedData().level, 1);
 }
 
+TEST_F(PlayCycleTest, ContentThatCannotLoadIsAOneLineErrorNamingTheFile) {
+    fs::path broken = folder / "content";
+    fs::create_directories(broken / "scenes");
+    std::ofstream(broken / "scenes.json") << R"({"scenes": ["Game"]})";
+    std::ofstream(broken / "scenes" / "Game.json") << R"({"objects": [ {"name": "GameManager", } ]})";
+    struct Case {
+        std::string contentDir;
+        std::string expected;
+    };
+    for (const Case& c : {Case{(folder / "nowhere").string(), "scenes.json: cannot open"},
+                          Case{broken.string(), "scenes/Game.json"}}) {
+        CommandLine options;
+        options.headless = true;
+        options.dataDir = (folder / "data").string();
+        options.contentDir = c.contentDir;
+        options.frames = 1;
+        GameApp app;
+        std::string error;
+        EXPECT_FALSE(app.Start(options, error));
+        EXPECT_NE(error.find(c.expected), std::string::npos) << error;
+        EXPECT_EQ(error.find('\n'), std::string::npos) << error;
+    }
+}
+
 TEST(CommandLineTest, BadOptionsAndScriptsAreOneLineErrorsNamingTheValue) {
     struct Case {
         std::vector<std::string> args;
