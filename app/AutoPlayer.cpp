@@ -1,9 +1,40 @@
 #include "app/AutoPlayer.h"
 
+#include <vector>
+
+#include "characters/Character.h"
+#include "characters/Character_Body.h"
+#include "platform/camera/CameraBrain.h"
 #include "platform/core/Input.h"
+#include "platform/core/Object.h"
 #include "platform/core/World.h"
 
 namespace Tarvo {
+
+namespace {
+// The screen point of the nearest living enemy in view, if any.
+bool NearestEnemyOnScreen(eng::World& world, eng::Vec3& screen) {
+    auto* brain = world.FindService<eng::CameraBrain>();
+    if (!brain) return false;
+    std::vector<Character*> characters;
+    world.FindObjectsOfType(characters);
+    float best = 1e30f;
+    bool found = false;
+    for (Character* c : characters) {
+        if (!c->IsEnemy() || c->IsDead || !c->Body()) continue;
+        eng::Object* aim = c->Body()->Center() ? c->Body()->Center() : &c->Body()->GetObject();
+        eng::Vec3 v = brain->WorldToViewportPoint(aim->Position());
+        if (v.z <= 0.0f || v.x < 0.02f || v.x > 0.98f || v.y < 0.02f || v.y > 0.98f) continue;
+        if (v.z < best) {
+            best = v.z;
+            screen = {v.x * static_cast<float>(eng::Screen::Width()),
+                      v.y * static_cast<float>(eng::Screen::Height()), 0};
+            found = true;
+        }
+    }
+    return found;
+}
+}  // namespace
 
 void AutoPlayer::Feed() {
     ++frame;
@@ -13,12 +44,14 @@ void AutoPlayer::Feed() {
         down = false;
         return;
     }
-    // Ten taps a second at the middle of the screen: enough to start the game and fill a run-up.
-    if (frame % 6 == 0) {
-        eng::Input::FeedPointerDown(static_cast<float>(eng::Screen::Width()) * 0.5f,
-                                    static_cast<float>(eng::Screen::Height()) * 0.5f);
-        down = true;
-    }
+    // Ten taps a second: enough to start the game and keep the run-up gauge full. With an enemy in
+    // view the tap goes to the nearest one, so the ride's shots find their targets.
+    if (frame % 6 != 0) return;
+    eng::Vec3 at{static_cast<float>(eng::Screen::Width()) * 0.5f,
+                 static_cast<float>(eng::Screen::Height()) * 0.5f, 0};
+    NearestEnemyOnScreen(world, at);
+    eng::Input::FeedPointerDown(at.x, at.y);
+    down = true;
 }
 
 }  // namespace Tarvo
