@@ -10,6 +10,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/Object.h"
 #include "platform/fx/FeedbackPlayer.h"
+#include "ui/UIManager_Tarvo.h"
 
 namespace Tarvo {
 
@@ -69,6 +70,7 @@ void GameManager_Tarvo::AddScore(int scoreBonus) {
     score += scoreBonus;
     if (eng::EventStream::Enabled())
         eng::EventStream::Emit("score", {{"score", score}, {"bonus", scoreBonus}});
+    if (UIManager_Tarvo* ui = UIManager_Tarvo::Instance()) ui->UpdateScore(score);
 }
 
 void GameManager_Tarvo::RegisterEndLevelScore() {
@@ -85,7 +87,9 @@ void GameManager_Tarvo::StartTapFastSequence() {
     if (tapFastSequence) tapFastSequence->StartSequence();
 }
 
-void GameManager_Tarvo::EndLevelSequence_NotifyStart() {}
+void GameManager_Tarvo::EndLevelSequence_NotifyStart() {
+    if (UIManager_Tarvo* ui = UIManager_Tarvo::Instance()) ui->HideScore();
+}
 
 void GameManager_Tarvo::ReportLevelEnd(bool won, int level, const std::string& message) {
     if (!eng::EventStream::Enabled()) return;
@@ -102,6 +106,10 @@ void GameManager_Tarvo::LevelManager_NotifyLevelComplete() {
     if (wasRunning) ReportLevelEnd(true, level, "");
     WaitToExecute(
         [this] {
+            if (UIManager_Tarvo* ui = UIManager_Tarvo::Instance()) {
+                ui->GameManager_NotifyLevelComplete(score);
+                return;
+            }
             // The reward screens come with the user interface; without it the hand-over is skipped.
             if (!warnedNoUiManager) {
                 warnedNoUiManager = true;
@@ -115,6 +123,7 @@ void GameManager_Tarvo::LevelManager_NotifyLevelFailed(const std::string& loseMe
     bool wasRunning = IsLevelStarted();
     GameManager::LevelManager_NotifyLevelFailed();
     if (wasRunning) ReportLevelEnd(false, Brantik::SaveManager::currentSave.level, loseMessage);
+    if (UIManager_Tarvo* ui = UIManager_Tarvo::Instance()) ui->GameManager_NotifyLevelFailed(loseMessage);
 }
 
 }  // namespace Tarvo

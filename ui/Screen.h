@@ -1,6 +1,6 @@
 #pragma once
 // Base of every full-screen panel: shown by activating its object, hidden by deactivating it. Every
-// created screen is in Screen::list until it is destroyed.
+// created screen is in Screen::List() until it is destroyed. Hooks of subclasses call the base first.
 
 #include <vector>
 
@@ -8,26 +8,47 @@
 #include "platform/core/Component.h"
 #include "platform/core/TypeRegistry.h"
 
+namespace eng {
+class UIAnimation;
+}
+namespace Tarvo {
+class UIManager_Tarvo;
+}
+
 namespace Brantik {
 
-class Screen : public eng::Component {
+class IScreen {
+public:
+    virtual ~IScreen() = default;
+    virtual void Display() = 0;
+    virtual void Hide() = 0;
+};
+
+class Screen : public eng::Component, public IScreen {
 public:
     static const std::vector<Screen*>& List() { return list; }
 
-    // Activates the panel; its enable hook runs before this returns.
-    virtual void Display();
+    // Activates the panel; its enable hook (and the Intro of its animator) runs before this returns.
+    void Display() override;
     // Deactivates the panel; its pending delayed calls are dropped.
-    virtual void Hide();
+    void Hide() override;
+    bool IsShown() const { return IsActiveAndEnabled(); }
 
     void OnCreate() override;
+    void OnFirstFrame() override;
     void OnDestroy() override;
 
-    static void Describe(eng::TypeBuilder<Screen>& t) {
-        t.Method("Display", &Screen::Display).Method("Hide", &Screen::Hide);
-    }
+    static void Describe(eng::TypeBuilder<Screen>& t);
+
+    // Holds the panel's Intro, Loop and Outro.
+    eng::UIAnimation* uiAnimator = nullptr;
 
 protected:
     virtual void ResetScreen() {}
+    // The game's UI manager: taken on the first frame, or from its instance when asked earlier.
+    Tarvo::UIManager_Tarvo* Manager();
+
+    Tarvo::UIManager_Tarvo* uiManager = nullptr;
 
 private:
     static inline std::vector<Screen*> list;

@@ -18,6 +18,7 @@ public:
     int MaxKeyCount() const { return maxKeyCount; }
     void SetMaxKeyCount(int count) { maxKeyCount = count; }
     eng::Object* ScreenParent() const { return _screenParent; }
+    GameManager* GetGameManager() const { return gameManager; }
 
     // A saved key count at or above MaxKeyCount becomes 0 (not written to the file).
     virtual void InitUI();
@@ -34,7 +35,9 @@ public:
     Screen* nextScreenAfterPub = nullptr;
 
 protected:
+    // Hides every registered screen, in the order they were created.
     virtual void HideAllScreens();
+    // Hides every registered screen, then shows `screen` (again, if it was the one shown).
     virtual void DisplayScreen(Screen* screen);
 
     eng::Object* _screenParent = nullptr;

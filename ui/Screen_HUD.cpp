@@ -1,0 +1,150 @@
+#include "ui/Screen_HUD.h"
+
+#include <string>
+
+#include "framework/SaveManager.h"
+#include "platform/camera/CameraBrain.h"
+#include "platform/canvas/Graphic.h"
+#include "platform/core/Object.h"
+#include "platform/fx/ParticleSystemComponent.h"
+#include "platform/tween/TweenService.h"
+#include "platform/tween/Tweens.h"
+#include "ui/UIUtils.h"
+
+namespace Brantik {
+
+ENG_REGISTER_COMPONENT(Screen_HUD, "Screen_HUD");
+
+void Screen_HUD::Describe(eng::TypeBuilder<Screen_HUD>& t) {
+    t.Base<Screen>()
+        .Field("TXT_currency", &Screen_HUD::TXT_currency)
+        .Field("currencyGroup", &Screen_HUD::currencyGroup)
+        .Field("TXT_score", &Screen_HUD::TXT_score)
+        .Field("RT_doubleKill", &Screen_HUD::RT_doubleKill)
+        .Field("RT_tripleKill", &Screen_HUD::RT_tripleKill)
+        .Field("RT_multiKill", &Screen_HUD::RT_multiKill)
+        .Field("FX_doubleKill", &Screen_HUD::FX_doubleKill)
+        .Field("FX_tripleKill", &Screen_HUD::FX_tripleKill)
+        .Field("FX_multiKill", &Screen_HUD::FX_multiKill)
+        .Field("killFeedbacks_duration", &Screen_HUD::killFeedbacks_duration)
+        .Field("killFeedbacks_ease", &Screen_HUD::killFeedbacks_ease)
+        .Field("killFeedbacks_delay", &Screen_HUD::killFeedbacks_delay)
+        .Field("killFeedbacks_rotation", &Screen_HUD::killFeedbacks_rotation)
+        .Field("tutoContainer", &Screen_HUD::tutoContainer)
+        .Field("updateTuto", &Screen_HUD::updateTuto)
+        .Field("canvasTransform", &Screen_HUD::canvasTransform)
+        .Field("enemyPos", &Screen_HUD::enemyPos)
+        .Method("DisplayScore", &Screen_HUD::DisplayScore)
+        .Method("HideScore", &Screen_HUD::HideScore);
+}
+
+namespace {
+
+eng::Tween FadeText(eng::Text* text, float to, float duration) {
+    return eng::tweens::Float(
+        text->GetObject(), [text] { return text->Alpha(); }, [text](float a) { text->SetAlpha(a); }, to,
+        duration);
+}
+
+}  // namespace
+
+void Screen_HUD::OnCreate() {
+    for (eng::RectTransform* label : {RT_doubleKill, RT_tripleKill, RT_multiKill})
+        if (label) label->GetObject().SetLocalScale({0, 0, 0});
+}
+
+void Screen_HUD::Display() {
+    Screen::Display();
+    UpdateCurrencyText();
+    if (currencyGroup) {
+        eng::CanvasGroup* group = currencyGroup;
+        eng::tweens::Float(
+            group->GetObject(), [group] { return group->Alpha(); }, [group](float a) { group->SetAlpha(a); },
+            0.0f, 2.0f);
+    }
+}
+
+void Screen_HUD::Hide() {
+    Screen::Hide();
+}
+
+void Screen_HUD::UpdateCurrencyText() {
+    if (TXT_currency) TXT_currency->SetText(std::to_string(SaveManager::currentSave.currencyCount));
+}
+
+void Screen_HUD::UpdateScoreText(int score) {
+    if (!TXT_score) return;
+    TXT_score->SetText(std::to_string(score));
+    UIUtils::BumpText(TXT_score, 0.5f, 0.25f, 1);
+}
+
+void Screen_HUD::HideScore() {
+    if (TXT_score) FadeText(TXT_score, 0.0f, 0.3f);
+}
+
+void Screen_HUD::DisplayScore() {
+    if (TXT_score) FadeText(TXT_score, 1.0f, 0.3f);
+}
+
+eng::TweenHandle Screen_HUD::ShrinkIfShown(eng::RectTransform* label) {
+    if (!label || !label->GetObject().ActiveSelf()) return {};
+    return eng::tweens::Scale(label->GetObject(), 0.0f, killFeedbacks_duration).SetUpdate(true);
+}
+
+void Screen_HUD::DisplayKillFeedbacks(int killNumber) {
+    eng::TweenSystem& tweenSystem = eng::TweenService::Of(GetWorld()).System();
+    // Stopped where they are: the new label decides what shrinks now.
+    tweenSystem.Kill(ResetTween1);
+    tweenSystem.Kill(ResetTween2);
+    ResetTween1 = ResetTween2 = {};
+
+    eng::RectTransform* chosen = nullptr;
+    eng::ParticleSystemComponent* fx = nullptr;
+    eng::RectTransform* others[2] = {};
+    if (killNumber == 2) {
+        chosen = RT_doubleKill, fx = FX_doubleKill, others[0] = RT_tripleKill, others[1] = RT_multiKill;
+    } else if (killNumber == 3) {
+        chosen = RT_tripleKill, fx = FX_tripleKill, others[0] = RT_doubleKill, others[1] = RT_multiKill;
+    } else if (killNumber >= 4) {
+        chosen = RT_multiKill, fx = FX_multiKill, others[0] = RT_doubleKill, others[1] = RT_tripleKill;
+    } else {
+        return;
+    }
+    ResetTween1 = ShrinkIfShown(others[0]);
+    ResetTween2 = ShrinkIfShown(others[1]);
+    ShowKillLabel(chosen, fx);
+}
+
+void Screen_HUD::ShowKillLabel(eng::RectTransform* label, eng::ParticleSystemComponent* fx) {
+    if (!label) return;
+    eng::Object& object = label->GetObject();
+    // A label shown again mid-flight starts over.
+    eng::tweens::Of(object).Kill();
+    object.SetActive(true);
+    if (fx) fx->Play();
+
+    float duration = killFeedbacks_duration;
+    eng::EaseType ease = killFeedbacks_ease;
+    eng::Object* target = &object;
+    eng::tweens::LocalRotate(object, eng::Quat::Euler({0, 0, killFeedbacks_rotation}), 0.1f)
+        .SetUpdate(true)
+        .OnComplete([target, duration, ease] {
+            eng::tweens::LocalRotate(*target, eng::Quat::Identity(), duration).SetEase(ease).SetUpdate(true);
+        });
+    eng::tweens::Scale(object, 1.0f, duration).SetEase(ease).SetUpdate(true);
+    eng::tweens::Scale(object, 0.0f, duration)
+        .SetDelay(killFeedbacks_delay)
+        .SetUpdate(true)
+        .OnComplete([target] { target->SetActive(false); });
+}
+
+void Screen_HUD::OnUpdate() {
+    if (!updateTuto || !tutoContainer || !canvasTransform) return;
+    eng::Vec3 viewport = eng::CameraBrain::Of(GetWorld()).WorldToViewportPoint(enemyPos);
+    eng::UiPoint size = canvasTransform->Size();
+    // Canvas units about the canvas centre: the container sits at the canvas's middle.
+    tutoContainer->GetObject().SetLocalPosition(
+        {viewport.x * size.x - size.x * 0.5f, viewport.y * size.y - size.y * 0.5f, 0});
+}
+
+}  // namespace Brantik

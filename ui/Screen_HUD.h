@@ -1,0 +1,69 @@
+#pragma once
+// The in-game display: the running score (bumps at each change), the coin count (fades away soon
+// after the display appears) and the double, triple and multi kill labels with their bursts. The
+// kill labels run on real time so slow motion does not stretch them. Not a registered screen: once
+// shown it stays until the scene reloads.
+
+#include "platform/core/Math.h"
+#include "platform/tween/EaseContent.h"
+#include "platform/tween/TweenSystem.h"
+#include "ui/Screen.h"
+
+namespace eng {
+class Text;
+class CanvasGroup;
+class RectTransform;
+class ParticleSystemComponent;
+}  // namespace eng
+
+namespace Brantik {
+
+class Screen_HUD : public Screen {
+public:
+    static void Describe(eng::TypeBuilder<Screen_HUD>& t);
+
+    void Display() override;
+    void Hide() override;
+
+    void UpdateCurrencyText();
+    // Writes the score and bumps it once (real time).
+    void UpdateScoreText(int score);
+    // Fades the score out (0.3 s, game time), and back in.
+    void HideScore();
+    void DisplayScore();
+    // 2: double, 3: triple, 4 or more: multi; the labels still showing shrink away.
+    void DisplayKillFeedbacks(int killNumber);
+    // The first level's tutorial is shown by the enemy itself.
+    void DisplayTutoOnEnemy(eng::Vec3 enemyPosition) { (void)enemyPosition; }
+
+    // Not in the screen registry, so hiding every screen leaves the display alone.
+    void OnCreate() override;
+    void OnUpdate() override;
+
+    eng::Text* TXT_currency = nullptr;
+    eng::CanvasGroup* currencyGroup = nullptr;
+    eng::Text* TXT_score = nullptr;
+    eng::RectTransform* RT_doubleKill = nullptr;
+    eng::RectTransform* RT_tripleKill = nullptr;
+    eng::RectTransform* RT_multiKill = nullptr;
+    eng::ParticleSystemComponent* FX_doubleKill = nullptr;
+    eng::ParticleSystemComponent* FX_tripleKill = nullptr;
+    eng::ParticleSystemComponent* FX_multiKill = nullptr;
+    float killFeedbacks_duration = 0.2f;  // seconds, real time
+    eng::EaseType killFeedbacks_ease = eng::EaseType::Linear;
+    float killFeedbacks_delay = 0.3f;     // seconds, real time
+    float killFeedbacks_rotation = 3.0f;  // degrees about the screen axis
+    eng::RectTransform* tutoContainer = nullptr;
+    bool updateTuto = false;
+    eng::RectTransform* canvasTransform = nullptr;
+    eng::Vec3 enemyPos{};
+
+    eng::TweenHandle ResetTween1;
+    eng::TweenHandle ResetTween2;
+
+private:
+    void ShowKillLabel(eng::RectTransform* label, eng::ParticleSystemComponent* fx);
+    eng::TweenHandle ShrinkIfShown(eng::RectTransform* label);
+};
+
+}  // namespace Brantik

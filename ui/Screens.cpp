@@ -1,0 +1,25 @@
+#include "ui/Screens.h"
+
+#include "ui/Screen_HUD.h"
+#include "ui/Screen_LevelFailed.h"
+#include "ui/Screen_SimpleLevelCompleted.h"
+#include "ui/Screen_Start.h"
+
+namespace Brantik {
+
+ENG_REGISTER_RECORD(Screens, "Screens");
+ENG_REGISTER_RECORD(Screens_SimpleTemplate, "Screens_SimpleTemplate");
+
+void Screens_SimpleTemplate::Describe(eng::TypeBuilder<Screens_SimpleTemplate>& t) {
+    t.Field("startScreen", &Screens_SimpleTemplate::startScreen)
+        .Field("simpleLevelCompleted", &Screens_SimpleTemplate::simpleLevelCompleted)
+        .Field("levelFailed", &Screens_SimpleTemplate::levelFailed)
+        .Field("levelCompletedChestRoom", &Screens_SimpleTemplate::levelCompletedChestRoom)
+        .Field("chestRoom", &Screens_SimpleTemplate::chestRoom)
+        .Field("rewardLoading", &Screens_SimpleTemplate::rewardLoading)
+        .Field("rewardWon", &Screens_SimpleTemplate::rewardWon)
+        .Field("debugRewarded", &Screens_SimpleTemplate::debugRewarded)
+        .Field("screen_hud", &Screens_SimpleTemplate::screen_hud);
+}
+
+}  // namespace Brantik

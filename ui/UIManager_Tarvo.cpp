@@ -1,0 +1,173 @@
+#include "ui/UIManager_Tarvo.h"
+
+#include "combat/WeaponManager.h"
+#include "framework/GameManager.h"
+#include "framework/SaveManager.h"
+#include "platform/core/Log.h"
+#include "ui/Screen_HUD.h"
+#include "ui/Screen_LevelFailed.h"
+#include "ui/Screen_SimpleLevelCompleted.h"
+#include "ui/Screen_Start.h"
+
+namespace Tarvo {
+
+using Brantik::SaveManager;
+
+ENG_REGISTER_COMPONENT(UIManager_Tarvo, "UIManager_Tarvo");
+
+void UIManager_Tarvo::Describe(eng::TypeBuilder<UIManager_Tarvo>& t) {
+    t.Base<Brantik::UIManager>()
+        .Field("screens", &UIManager_Tarvo::screens)
+        .Field("d_forceScreen", &UIManager_Tarvo::d_forceScreen)
+        .Field("screenToDebug", &UIManager_Tarvo::screenToDebug)
+        .Method("ScreenStart_NotifyTapToStart", &UIManager_Tarvo::ScreenStart_NotifyTapToStart)
+        .Method("ScreenStart_NotifyOutroEnd", &UIManager_Tarvo::ScreenStart_NotifyOutroEnd)
+        .Method("ScreenSimpleLevelCompleted_NotifyClickContinue",
+                &UIManager_Tarvo::ScreenSimpleLevelCompleted_NotifyClickContinue)
+        .Method("ScreenLevelCompleted_NotifyOutroEnd", &UIManager_Tarvo::ScreenLevelCompleted_NotifyOutroEnd)
+        .Method("ScreenLevelFailed_NotifyTryAgain", &UIManager_Tarvo::ScreenLevelFailed_NotifyTryAgain)
+        .Method("ScreenRewardLoading_NotifyLoadindEnd",
+                &UIManager_Tarvo::ScreenRewardLoading_NotifyLoadindEnd)
+        .Method("ScreenRewardLoading_NotifyClickSkip", &UIManager_Tarvo::ScreenRewardLoading_NotifyClickSkip)
+        .Method("ScreenRewardLoading_NotifyClickNext", &UIManager_Tarvo::ScreenRewardLoading_NotifyClickNext)
+        .Method("ScreenRewardWon_NotifyClickClaim", &UIManager_Tarvo::ScreenRewardWon_NotifyClickClaim)
+        .Method("ScreenDebugRewarded_NotifyFinishVideo",
+                &UIManager_Tarvo::ScreenDebugRewarded_NotifyFinishVideo)
+        .Method("ScreenLevelCompletedChestRoom_NotifyOutroEnd",
+                &UIManager_Tarvo::ScreenLevelCompletedChestRoom_NotifyOutroEnd)
+        .Method("ScreenChestRoom_NotifyClickPub", &UIManager_Tarvo::ScreenChestRoom_NotifyClickPub)
+        .Method("ScreenChestRoom_NotifyClickSkip", &UIManager_Tarvo::ScreenChestRoom_NotifyClickSkip)
+        .Method("ScreenChestRoom_NotifyClickNext", &UIManager_Tarvo::ScreenChestRoom_NotifyClickNext)
+        .Method("HideScore", &UIManager_Tarvo::HideScore);
+}
+
+void UIManager_Tarvo::OnCreate() {
+    UIManager::OnCreate();
+    instance = this;
+}
+
+void UIManager_Tarvo::OnDestroy() {
+    UIManager::OnDestroy();
+    if (instance == this) instance = nullptr;
+}
+
+void UIManager_Tarvo::OnFirstFrame() {
+    UIManager::OnFirstFrame();
+    if (d_forceScreen)
+        Show(screenToDebug, "screenToDebug");
+    else
+        Show(screens.startScreen, "startScreen");
+}
+
+void UIManager_Tarvo::InitUI() {
+    UIManager::InitUI();
+    Show(screens.startScreen, "startScreen");
+}
+
+void UIManager_Tarvo::Show(Brantik::Screen* screen, const char* name) {
+    if (!screen) {
+        eng::Log::Warning(
+            "ui", std::string("UIManager_Tarvo has no screen ") + name + "; the screens stay as they are");
+        return;
+    }
+    DisplayScreen(screen);
+}
+
+void UIManager_Tarvo::ScreenStart_NotifyTapToStart() {
+    if (Brantik::GameManager* gm = Brantik::GameManager::Current()) gm->UIManager_NotifyClickStartGame();
+}
+
+void UIManager_Tarvo::ScreenStart_NotifyOutroEnd() {
+    Show(screens.screen_hud, "screen_hud");
+}
+
+void UIManager_Tarvo::ScreenSimpleLevelCompleted_NotifyClickContinue() {
+    if (gameManager) gameManager->UIManager_NotifyClickNextLevel();
+}
+
+void UIManager_Tarvo::ScreenLevelCompleted_NotifyOutroEnd() {
+    if (SaveManager::currentSave.keyCount < maxKeyCount)
+        Show(screens.rewardLoading, "rewardLoading");
+    else
+        Show(screens.levelCompletedChestRoom, "levelCompletedChestRoom");
+}
+
+void UIManager_Tarvo::ScreenLevelFailed_NotifyTryAgain() {
+    if (gameManager) gameManager->RestartGame();
+}
+
+void UIManager_Tarvo::ScreenRewardLoading_NotifyLoadindEnd() {
+    Show(screens.rewardWon, "rewardWon");
+}
+
+void UIManager_Tarvo::ScreenRewardLoading_NotifyClickSkip() {
+    if (gameManager) gameManager->UIManager_NotifyClickNextLevel();
+}
+
+void UIManager_Tarvo::ScreenRewardLoading_NotifyClickNext() {
+    if (gameManager) gameManager->UIManager_NotifyClickNextLevel();
+}
+
+void UIManager_Tarvo::ScreenRewardWon_NotifyClickClaim() {
+    if (WeaponManager* weapons = WeaponManager::Instance()) weapons->NotifyplayerGetNewWeapon();
+    if (gameManager) gameManager->UIManager_NotifyClickNextLevel();
+}
+
+void UIManager_Tarvo::ScreenDebugRewarded_NotifyFinishVideo() {
+    // Only a forced debug screen can finish with nowhere to return; the reward-loading screen is
+    // where every other way out of the rewards leads.
+    Show(nextScreenAfterPub ? nextScreenAfterPub : screens.rewardLoading, "nextScreenAfterPub");
+}
+
+void UIManager_Tarvo::ScreenLevelCompletedChestRoom_NotifyOutroEnd() {
+    Show(screens.chestRoom, "chestRoom");
+}
+
+void UIManager_Tarvo::ScreenChestRoom_NotifyClickPub() {
+    Show(screens.debugRewarded, "debugRewarded");
+    nextScreenAfterPub = screens.chestRoom;
+    // The chest room's after-video flag belongs to its own class.
+}
+
+void UIManager_Tarvo::ScreenChestRoom_NotifyClickSkip() {
+    Show(screens.rewardLoading, "rewardLoading");
+}
+
+void UIManager_Tarvo::ScreenChestRoom_NotifyClickNext() {
+    Show(screens.rewardLoading, "rewardLoading");
+}
+
+void UIManager_Tarvo::UpdateScore(int score) {
+    if (screens.screen_hud) screens.screen_hud->UpdateScoreText(score);
+}
+
+void UIManager_Tarvo::HideScore() {
+    if (screens.screen_hud) screens.screen_hud->HideScore();
+}
+
+void UIManager_Tarvo::DisplayKillFeedbacks(int killNumber) {
+    if (screens.screen_hud) screens.screen_hud->DisplayKillFeedbacks(killNumber);
+}
+
+void UIManager_Tarvo::DisplayTutorial(eng::Vec3 enemyPos) {
+    if (screens.screen_hud) screens.screen_hud->DisplayTutoOnEnemy(enemyPos);
+}
+
+void UIManager_Tarvo::CollectCoin(int value) {
+    SaveManager::currentSave.currencyCount += value;
+    if (screens.screen_hud) screens.screen_hud->UpdateCurrencyText();
+}
+
+void UIManager_Tarvo::GameManager_NotifyLevelFailed(const std::string& loseMessage) {
+    UIManager::GameManager_NotifyLevelFailed();
+    if (screens.levelFailed) screens.levelFailed->SetCurrentLoseMessage(loseMessage);
+    Show(screens.levelFailed, "levelFailed");
+    HideScore();
+}
+
+void UIManager_Tarvo::GameManager_NotifyLevelComplete(int levelScore) {
+    lastLevelScore = levelScore;
+    Show(screens.rewardLoading, "rewardLoading");
+}
+
+}  // namespace Tarvo
