@@ -2,6 +2,7 @@
 
 #include "characters/Character.h"
 #include "characters/Character_Body.h"
+#include "combat/EnemyBehaviours.h"
 #include "combat/WeaponSettings.h"
 #include "framework/FXManager.h"
 #include "framework/Pool.h"
@@ -60,6 +61,10 @@ eng::Object* Weapon::Shoot(eng::Vec3 direction, bool isSlowmo) {
         if (_settings) bullet->Speed = isSlowmo ? _settings->bulletSpeedSlowmo : _settings->bulletSpeedNormal;
     }
     Brantik::FXManager::PlayFX(FX_muzzle);
+    // The enemy shoot sequence follows the shooter's last bullet.
+    if (isEnemy && owner->Brain())
+        if (auto* shooter = owner->Brain()->GetComponentInChildren<Enemy_ShootPlayer>(true))
+            shooter->LastBulletShot = bullet;
     if (eng::EventStream::Enabled())
         eng::EventStream::Emit("shot", {{"shooter", owner ? owner->GetObject().Name() : GetObject().Name()},
                                         {"speed", bullet ? bullet->Speed : 0.0f},

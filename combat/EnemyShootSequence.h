@@ -1,0 +1,49 @@
+#pragma once
+// Stages an enemy's shot at the player: a camera on the shooter, then, half a real second later, a
+// camera on the player turned toward the incoming bullet. The player loses control at once. Started
+// at most once per level; nothing in the game stops it.
+
+#include "framework/Sequence.h"
+#include "platform/core/Math.h"
+
+namespace eng {
+class FeedbackPlayer;
+class Object;
+class VirtualCamera;
+}  // namespace eng
+
+namespace Tarvo {
+
+class Bullet;
+
+class EnemyShootSequence : public Brantik::Sequence {
+public:
+    static EnemyShootSequence* Instance() { return instance; }
+
+    using Brantik::Sequence::StartSequence;
+    void StartSequence(Bullet* enemyBullet);
+    void StopSequence() override { Sequence::StopSequence(); }
+    Bullet* FollowedBullet() const { return bullet; }
+
+    void OnCreate() override;
+    void OnDestroy() override;
+    static void Describe(eng::TypeBuilder<EnemyShootSequence>& t);
+
+    eng::VirtualCamera* vCamEnemyShoot = nullptr;
+    eng::VirtualCamera* vCamChairRiding = nullptr;
+    eng::VirtualCamera* vCamChairShooting = nullptr;
+    eng::VirtualCamera* vCamEndGetShot = nullptr;
+    eng::Object* camAimTarget = nullptr;
+    eng::FeedbackPlayer* mmEnemyShootSlowmo = nullptr;
+    eng::FeedbackPlayer* mmSlowmo = nullptr;
+
+private:
+    void SwitchCamerasFromBulletToChara();
+    void UpdateCamAimTarget();
+    void UpdateCamBias();
+
+    Bullet* bullet = nullptr;
+    static inline EnemyShootSequence* instance = nullptr;
+};
+
+}  // namespace Tarvo

@@ -1,0 +1,93 @@
+#include "combat/Explosive.h"
+
+#include <algorithm>
+
+#include "characters/Character_Body.h"
+#include "combat/Enemy.h"
+#include "combat/Trigger.h"
+#include "platform/core/EventStream.h"
+#include "platform/core/Haptics.h"
+#include "platform/core/Object.h"
+#include "platform/fx/FeedbackPlayer.h"
+#include "platform/physics/Physics.h"
+
+namespace Tarvo {
+
+ENG_REGISTER_COMPONENT(Explosive, "Explosive");
+ENG_REGISTER_COMPONENT(Extinguisher, "Extinguisher");
+
+namespace {
+Enemy* EnemyOf(eng::Collider& collider) {
+    auto* body = collider.GetObject().GetComponentInParent<Character_Body>();
+    Character* c = body ? body->Owner() : nullptr;
+    return c && c->IsEnemy() ? static_cast<Enemy*>(c) : nullptr;
+}
+}  // namespace
+
+void Explosive::Describe(eng::TypeBuilder<Explosive>& t) {
+    t.Field("triggerCollision", &Explosive::triggerCollision)
+        .Field("triggerRange", &Explosive::triggerRange)
+        .Field("mm_Explosion", &Explosive::mm_Explosion)
+        .Method("Explode", &Explosive::Explode);
+}
+
+void Explosive::OnFirstFrame() {
+    inRangeEnemies.reserve(8);
+    if (triggerCollision) triggerCollision->OnEnter.Add(this, &Explosive::TriggerCollision_OnEnter);
+    if (triggerRange) {
+        triggerRange->OnEnter.Add(this, &Explosive::TriggerRange_OnEnter);
+        triggerRange->OnExit.Add(this, &Explosive::TriggerRange_OnExit);
+    }
+}
+
+void Explosive::OnDestroy() {
+    // All three: a range volume that outlives the barrel must not call into it.
+    if (triggerCollision) triggerCollision->OnEnter.Remove(this, &Explosive::TriggerCollision_OnEnter);
+    if (triggerRange) {
+        triggerRange->OnEnter.Remove(this, &Explosive::TriggerRange_OnEnter);
+        triggerRange->OnExit.Remove(this, &Explosive::TriggerRange_OnExit);
+    }
+}
+
+void Explosive::TriggerCollision_OnEnter(eng::Collider&) {
+    Explode();
+}
+
+void Explosive::TriggerRange_OnEnter(eng::Collider& collider) {
+    Enemy* enemy = EnemyOf(collider);
+    if (enemy && std::find(inRangeEnemies.begin(), inRangeEnemies.end(), enemy) == inRangeEnemies.end())
+        inRangeEnemies.push_back(enemy);
+}
+
+void Explosive::TriggerRange_OnExit(eng::Collider& collider) {
+    Enemy* enemy = EnemyOf(collider);
+    auto it = std::find(inRangeEnemies.begin(), inRangeEnemies.end(), enemy);
+    if (enemy && it != inRangeEnemies.end()) inRangeEnemies.erase(it);
+}
+
+void Explosive::Explode() {
+    if (mm_Explosion) mm_Explosion->Play();
+    eng::Haptics::Play(eng::HapticKind::ImpactHeavy);
+    if (eng::EventStream::Enabled())
+        eng::EventStream::Emit("explosion",
+                               {{"what", GetObject().Name()}, {"enemies", inRangeEnemies.size()}});
+    eng::Vec3 here = GetObject().Position();
+    for (Enemy* enemy : inRangeEnemies) {
+        float d = eng::Distance(enemy->Position(), here);
+        WaitToExecute([enemy] { enemy->Die(); }, d / kBlastSpeed, eng::Clock::Real);
+    }
+}
+
+void Extinguisher::Describe(eng::TypeBuilder<Extinguisher>& t) {
+    t.Base<Explosive>().Field("rb", &Extinguisher::rb);
+}
+
+void Extinguisher::Explode() {
+    if (rb) {
+        rb->SetKinematic(false);
+        rb->SetUseGravity(true);
+    }
+    Explosive::Explode();
+}
+
+}  // namespace Tarvo

@@ -1,0 +1,56 @@
+#pragma once
+// Barrels and extinguishers: an entry into the contact volume sets the explosive off, and every
+// enemy standing in the blast range dies as the blast front reaches it (5 units a real second), the
+// nearer ones first, so close deaths fall into the kill chain.
+
+#include <vector>
+
+#include "platform/core/Component.h"
+#include "platform/core/TypeRegistry.h"
+
+namespace eng {
+class Collider;
+class FeedbackPlayer;
+class RigidBody;
+}  // namespace eng
+
+namespace Tarvo {
+
+class Enemy;
+class Trigger;
+
+class Explosive : public eng::Component {
+public:
+    static constexpr float kBlastSpeed = 5.0f;  // units per real second
+
+    // Enemies standing in the blast range, in order of entry; the dead stay until they leave it.
+    const std::vector<Enemy*>& InRangeEnemies() const { return inRangeEnemies; }
+
+    virtual void Explode();
+
+    void OnFirstFrame() override;
+    void OnDestroy() override;
+    static void Describe(eng::TypeBuilder<Explosive>& t);
+
+    Trigger* triggerCollision = nullptr;
+    Trigger* triggerRange = nullptr;
+    eng::FeedbackPlayer* mm_Explosion = nullptr;
+
+private:
+    void TriggerCollision_OnEnter(eng::Collider& collider);
+    void TriggerRange_OnEnter(eng::Collider& collider);
+    void TriggerRange_OnExit(eng::Collider& collider);
+
+    std::vector<Enemy*> inRangeEnemies;
+};
+
+// An explosive that drops into the physics simulation when it goes off.
+class Extinguisher : public Explosive {
+public:
+    void Explode() override;
+    static void Describe(eng::TypeBuilder<Extinguisher>& t);
+
+    eng::RigidBody* rb = nullptr;
+};
+
+}  // namespace Tarvo

@@ -1,0 +1,104 @@
+// Barrels and glass from the shipped hazard templates: the blast front killing enemies in range at
+// distance / 5 real seconds, an enemy that walked out spared, and a pane that breaks once.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "characters/Character_Body.h"
+#include "combat/Enemy.h"
+#include "combat/Explosive.h"
+#include "combat/Glass.h"
+#include "platform/core/ContentLibrary.h"
+#include "platform/core/Log.h"
+#include "platform/core/Object.h"
+#include "platform/physics/Physics.h"
+
+namespace Tarvo {
+namespace {
+
+class HazardTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        eng::Log::SetEchoToStderr(false);
+        Enemy::lastDeathTime = -100.0f;
+        Enemy::chainKillCount = 1;
+        std::string error;
+        ASSERT_TRUE(content.LoadIndex(error)) << error;
+        world.SetContent(&content);
+        eng::Time::SetFixedDeltaTime(0.02f);
+        eng::Object& floor = world.CreateObject("Floor");
+        floor.SetLayer(content.LayerIndex("Ground"));
+        floor.SetPosition({0, -0.5f, 0});
+        floor.AddComponent<eng::BoxCollider>()->SetSize({40, 1, 40});
+    }
+    void TearDown() override { eng::Log::SetEchoToStderr(true); }
+
+    eng::Object& Spawn(const std::string& templ, eng::Vec3 at) {
+        eng::Object* o = content.Instantiate(world, templ, nullptr);
+        EXPECT_NE(o, nullptr);
+        o->SetPosition(at);
+        return *o;
+    }
+    Enemy& SpawnEnemy(eng::Vec3 at) { return *Spawn("Enemies/Enemy", at).GetComponent<Enemy>(); }
+    void Frame(int frames = 1) {
+        for (int i = 0; i < frames; ++i) world.Frame(1 / 60.0f);
+    }
+
+    eng::ContentLibrary content{std::string(TARVO_SOURCE_DIR) + "/content"};
+    eng::World world;
+};
+
+TEST_F(HazardTest, TheBlastKillsTheEnemiesInRangeNearestFirstAndSparesOneThatLeft) {
+    Explosive& barrel = *Spawn("Hazards/Barrel", {0, 0, 0}).GetComponent<Explosive>();
+    Enemy& near = SpawnEnemy({1.0f, 0, 0});
+    Enemy& far = SpawnEnemy({0, 0, 3.0f});
+    Enemy& leaver = SpawnEnemy({-2.0f, 0, 0});
+    Frame(5);
+    ASSERT_EQ(barrel.InRangeEnemies(), (std::vector<Enemy*>{&near, &far, &leaver}));
+    leaver.SetPosition({-10, 0, 0});
+    Frame(5);
+    ASSERT_EQ(barrel.InRangeEnemies(), (std::vector<Enemy*>{&near, &far}));
+
+    eng::Time::SetTimeScale(0.2f);  // the front runs on real time
+    barrel.Explode();
+    int nearDeath = -1, farDeath = -1;
+    for (int frame = 1; frame <= 60; ++frame) {
+        Frame();
+        if (near.IsDead && nearDeath < 0) nearDeath = frame;
+        if (far.IsDead && farDeath < 0) farDeath = frame;
+    }
+    eng::Time::SetTimeScale(1.0f);
+    EXPECT_NEAR(nearDeath, 12, 1) << "1 unit: 0.2 s";
+    EXPECT_NEAR(farDeath, 36, 1) << "3 units: 0.6 s";
+    EXPECT_FALSE(leaver.IsDead);
+}
+
+TEST_F(HazardTest, AnExtinguisherDropsIntoTheSimulationWhenItGoesOff) {
+    eng::Object& o = Spawn("Hazards/Extinguisher", {0, 1.5f, 0});
+    Frame();
+    o.GetComponent<Extinguisher>()->Explode();
+    Frame(30);
+    EXPECT_LT(o.Position().y, 1.4f);
+}
+
+TEST_F(HazardTest, APaneBreaksOnceIntoOneBrokenVersionThatGoesAwayLater) {
+    eng::Object& pane = Spawn("Hazards/GlassPane", {0, 0, 0});
+    Glass& glass = *pane.GetComponent<Glass>();
+    Frame();
+    glass.Break();
+    glass.Break();
+    int shown = 0;
+    eng::Object* shattered = nullptr;
+    for (eng::Object* s : glass.glassShattereds)
+        if (s->ActiveSelf()) ++shown, shattered = s;
+    EXPECT_EQ(shown, 1);
+    EXPECT_FALSE(pane.Find("Pane")->ActiveSelf());
+    ASSERT_NE(shattered, nullptr);
+    Frame(6 * 60);
+    EXPECT_TRUE(shattered->IsDestroyed());
+}
+
+}  // namespace
+}  // namespace Tarvo
