@@ -12,11 +12,15 @@ ENG_REGISTER_COMPONENT(TapFastSequence, "TapFastSequence");
 
 void TapFastSequence::StartSequence() {
     Sequence::StartSequence();
+    tapSequenceUI = uiInstance;
+    if (tapSequenceUI) tapSequenceUI->StartSequence();
     if (vCamTapFast) vCamTapFast->SetActive(true);
 }
 
 void TapFastSequence::StopSequence() {
     Sequence::StopSequence();
+    if (tapSequenceUI && tapSequenceUI == uiInstance) tapSequenceUI->StopSequence();
+    tapSequenceUI = nullptr;
 }
 
 void TapFastSequence::OnUpdate() {
@@ -29,6 +33,8 @@ void TapFastSequence::OnUpdate() {
     float p = currentTapPercent - decceleration * dt;
     p -= deccelerationMajoration * std::clamp(p, 0.0f, 1.0f) * dt;
     currentTapPercent = std::clamp(p, 0.0f, 1.0f);
+    // A display destroyed meanwhile has cleared its registration.
+    if (tapSequenceUI && tapSequenceUI == uiInstance) tapSequenceUI->SetFillAmount(currentTapPercent);
 }
 
 void TapFastSequence::OnDestroy() {
