@@ -92,8 +92,12 @@ protected:
 };
 
 TEST_F(PlayCycleTest, FreshStartWinReloadAndLoopBeyondTheAuthoredLevels) {
-    // Win (E), restart (R, which also saves), three times over: levels 1, 2 and then the loop.
-    PlayRun run = Play("0.5 key E\n1.0 key R\n1.5 key E\n2.0 key R\n2.5 key E\n3.0 key R\n", 3.3);
+    // Tap the start screen, win (E), restart (R, which also saves), three times over: levels 1, 2
+    // and then the loop.
+    PlayRun run = Play(
+        "0.2 tap 540 960\n0.5 key E\n1.0 key R\n1.2 tap 540 960\n1.5 key E\n2.0 key R\n2.2 tap 540 960\n2.5 "
+        "key E\n3.0 key R\n",
+        3.3);
     EXPECT_EQ(run.exitCode, 0);
 
     auto warnings = run.Named("warning", "message");
@@ -115,7 +119,7 @@ TEST_F(PlayCycleTest, FreshStartWinReloadAndLoopBeyondTheAuthoredLevels) {
 }
 
 TEST_F(PlayCycleTest, TheSavedLevelIsWhereTheNextRunStarts) {
-    Play("0.5 key E\n", 1.0);
+    Play("0.2 tap 540 960\n0.5 key E\n", 1.0);
     EXPECT_EQ(SavedData().level, 2);
     Brantik::SaveManager::currentSave = Brantik::GameData{};
     PlayRun second = Play("", 0.2);
@@ -124,7 +128,7 @@ TEST_F(PlayCycleTest, TheSavedLevelIsWhereTheNextRunStarts) {
 }
 
 TEST_F(PlayCycleTest, KeyEDoesNothingOnceTheLevelHasEnded) {
-    PlayRun run = Play("0.5 key E\n0.7 key E\n0.9 key E\n", 1.2);
+    PlayRun run = Play("0.2 tap 540 960\n0.5 key E\n0.7 key E\n0.9 key E\n", 1.2);
     EXPECT_EQ(run.Named("level_end", "won").size(), 1u);
     EXPECT_EQ(SavedData().level, 2);
 }

@@ -84,7 +84,7 @@ TEST(WindowScreenshotTest, TheLevelShowsItsFloorAndTheMainCharacter) {
     ASSERT_NE(mc, nullptr);
     auto& brain = eng::CameraBrain::Of(app.World());
     eng::Vec3 chest = brain.WorldToViewportPoint(mc->Body()->Center()->Position() + eng::Vec3{0, 0.25f, 0});
-    eng::Vec3 floor = brain.WorldToViewportPoint({0, 0, 6});
+    eng::Vec3 floor = brain.WorldToViewportPoint({-2, 0, 6});
     eng::Log::SetEchoToStderr(true);
 
     Rgb shirt = picture.At(chest.x, chest.y);

@@ -78,6 +78,11 @@ protected:
         world.SetContent(&content);
         world.LoadScene("Game", eng::LoadMode::Single);
         world.FlushEndOfFrame();
+        // The manager alone: the shipped screens are tested with the interface; here there is no UI
+        // manager, or just the kit's when a start screen is wanted.
+        if (eng::Scene* ui = world.FindScene("UI"))
+            for (eng::Object* root : ui->Roots()) world.Destroy(*root);
+        world.FlushEndOfFrame();
         if (withStartScreen) world.CreateObject("UI").AddComponent<Brantik::UIManager>();
         Frame();
         gm = GameManager_Tarvo::Instance();

@@ -15,6 +15,7 @@
 #include "characters/MainCharacter.h"
 #include "combat/EndLevelSequence.h"
 #include "combat/TapFastSequence.h"
+#include "framework/GameManager.h"
 #include "framework/SaveManager.h"
 #include "level/GameManager_Tarvo.h"
 #include "level/LevelLayout.h"
@@ -83,11 +84,10 @@ protected:
         world.FlushEndOfFrame();
         eng::Scene* level = world.FindScene("SCN_Level_1");
         ASSERT_NE(level, nullptr);
-        eng::Object* plain = level->FindRoot("MainCharacter");
-        ASSERT_NE(plain, nullptr);
-        world.Destroy(*plain);
+        // The player's run alone: the level's encounters would fight it.
+        if (eng::Object* encounters = level->FindRoot("Encounters")) world.Destroy(*encounters);
         world.FlushEndOfFrame();
-        rig = content.Instantiate(world, "Player/LevelRig", nullptr);
+        rig = level->FindRoot("PlayerRig");
         ASSERT_NE(rig, nullptr);
         mc = MainCharacter::Instance();
         ASSERT_NE(mc, nullptr);
@@ -100,6 +100,9 @@ protected:
         ASSERT_TRUE(run && jump && ride && finish && endSequence && chair);
         ASSERT_EQ(ride->CurrentChair(), chair) << "the rig wires the chair";
         Frame();
+        // The start screen waits for a tap; the tests start the game directly.
+        if (auto* gm = Brantik::GameManager::Current(); gm && !gm->IsLevelStarted())
+            gm->UIManager_NotifyClickStartGame();
         tapFast = TapFastSequence::Instance();
         ASSERT_NE(tapFast, nullptr);
         ASSERT_EQ(mc->CurrentAction, Action::RunWithChair) << "the level start begins the run-up";
