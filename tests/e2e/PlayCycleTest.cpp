@@ -58,7 +58,7 @@ protected:
         eng::Log::SetEchoToStderr(true);
     }
 
-    PlayRun Play(const std::string& script, double seconds) {
+    PlayRun Play(const std::string& script, double seconds, bool autoplay = false) {
         std::ofstream(folder / "input.txt") << script;
         CommandLine options;
         options.headless = true;
@@ -67,6 +67,7 @@ protected:
         options.inputFile = (folder / "input.txt").string();
         options.eventsFile = (folder / "events.jsonl").string();
         options.seconds = seconds;
+        options.autoplay = autoplay;
         PlayRun run;
         {
             GameApp app;
@@ -150,6 +151,21 @@ TEST_F(PlayCycleTest, TheSameInputGivesTheSameRun) {
         b.erase("message");
         EXPECT_EQ(a, b) << "event " << i;
     }
+}
+
+TEST_F(PlayCycleTest, TheBuiltInPlayerWinsTheFirstFloorFightingEveryGroup) {
+    PlayRun run = Play("", 45.0, true);
+    auto groups = run.Named("group_enter", "group");
+    auto kills = run.Named("kill", "who");
+    auto ends = run.Named("level_end", "won");
+    EXPECT_EQ(groups.size(), 3u);
+    EXPECT_GE(kills.size(), 6u);
+    ASSERT_EQ(ends.size(), 1u);
+    EXPECT_EQ(ends[0], "true");
+    auto scores = run.Named("score", "score");
+    ASSERT_FALSE(scores.empty());
+    EXPECT_EQ(SavedData().level, 2);
+    EXPECT_EQ(SavedData().currencyCount, std::stoi(scores.back())) << "the level's score goes to the coins";
 }
 
 TEST_F(PlayCycleTest, ATerminatedRunQuitsThroughTheGameAndSaves) {
