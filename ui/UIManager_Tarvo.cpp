@@ -4,6 +4,7 @@
 #include "framework/GameManager.h"
 #include "framework/SaveManager.h"
 #include "platform/core/Log.h"
+#include "ui/Screen_ChestRoom.h"
 #include "ui/Screen_HUD.h"
 #include "ui/Screen_LevelFailed.h"
 #include "ui/Screen_SimpleLevelCompleted.h"
@@ -126,7 +127,8 @@ void UIManager_Tarvo::ScreenLevelCompletedChestRoom_NotifyOutroEnd() {
 void UIManager_Tarvo::ScreenChestRoom_NotifyClickPub() {
     Show(screens.debugRewarded, "debugRewarded");
     nextScreenAfterPub = screens.chestRoom;
-    // The chest room's after-video flag belongs to its own class.
+    if (auto* room = dynamic_cast<Brantik::Screen_ChestRoom*>(screens.chestRoom))
+        room->SetIsDisplayingAfterPub(true);
 }
 
 void UIManager_Tarvo::ScreenChestRoom_NotifyClickSkip() {
