@@ -5,9 +5,11 @@
 #include "characters/Character.h"
 #include "characters/Character_Body.h"
 #include "platform/camera/CameraBrain.h"
+#include "platform/canvas/Canvas.h"
 #include "platform/core/Input.h"
 #include "platform/core/Object.h"
 #include "platform/core/World.h"
+#include "ui/UIButton.h"
 
 namespace Tarvo {
 
@@ -34,6 +36,22 @@ bool NearestEnemyOnScreen(eng::World& world, eng::Vec3& screen) {
     }
     return found;
 }
+// The centre of a button on screen (the last one found, drawn over the others), if any is up.
+bool ButtonOnScreen(eng::World& world, eng::Vec3& screen) {
+    std::vector<Brantik::UIButton*> buttons;
+    world.FindObjectsOfType(buttons);
+    bool found = false;
+    for (Brantik::UIButton* b : buttons) {
+        if (!b->IsActiveAndEnabled()) continue;
+        auto* rect = b->GetObject().GetComponent<eng::RectTransform>();
+        if (!rect) continue;
+        eng::PixelRect r = rect->ScreenRect();
+        if (r.width <= 0 || r.height <= 0) continue;
+        screen = {r.x + r.width * 0.5f, r.y + r.height * 0.5f, 0};
+        found = true;
+    }
+    return found;
+}
 }  // namespace
 
 void AutoPlayer::Feed() {
@@ -45,11 +63,13 @@ void AutoPlayer::Feed() {
         return;
     }
     // Ten taps a second: enough to start the game and keep the run-up gauge full. With an enemy in
-    // view the tap goes to the nearest one, so the ride's shots find their targets.
+    // view the tap goes to the nearest one, so the ride's shots find their targets; between levels it
+    // goes to the screen's button.
     if (frame % 6 != 0) return;
     eng::Vec3 at{static_cast<float>(eng::Screen::Width()) * 0.5f,
                  static_cast<float>(eng::Screen::Height()) * 0.5f, 0};
-    NearestEnemyOnScreen(world, at);
+    // Screens' buttons when no enemy is in view, so a run goes from floor to floor.
+    if (!NearestEnemyOnScreen(world, at)) ButtonOnScreen(world, at);
     eng::Input::FeedPointerDown(at.x, at.y);
     down = true;
 }

@@ -1,6 +1,6 @@
 #pragma once
-// A built-in player for headless runs: taps fast while the run-up gauge is up, and taps at living
-// enemies during the ride.
+// A built-in player for headless runs: taps fast while the run-up gauge is up, taps at living enemies
+// during the ride, and presses the screens' buttons between levels.
 
 namespace eng {
 class World;
