@@ -68,6 +68,14 @@ void CameraBrain::Deactivate(VirtualCamera& camera) {
         blendFrom = nullptr;
     }
     active.erase(it);
+    if (active.empty()) {
+        // No camera left (a scene reload tears them all down): the next one to go live cuts in
+        // instead of blending from a picture of the old scene.
+        hasState = false;
+        blending = false;
+        blendFrom = nullptr;
+        return;
+    }
     // The camera leaving is gone for the blend: it starts from the picture as it is now.
     if (wasLive && LiveCamera()) StartBlend(nullptr, *LiveCamera());
 }
