@@ -154,18 +154,27 @@ TEST_F(PlayCycleTest, TheSameInputGivesTheSameRun) {
 }
 
 TEST_F(PlayCycleTest, TheBuiltInPlayerWinsTheFirstFloorFightingEveryGroup) {
-    PlayRun run = Play("", 45.0, true);
-    auto groups = run.Named("group_enter", "group");
-    auto kills = run.Named("kill", "who");
-    auto ends = run.Named("level_end", "won");
-    EXPECT_EQ(groups.size(), 3u);
-    EXPECT_GE(kills.size(), 6u);
-    ASSERT_EQ(ends.size(), 1u);
-    EXPECT_EQ(ends[0], "true");
-    auto scores = run.Named("score", "score");
-    ASSERT_FALSE(scores.empty());
-    EXPECT_EQ(SavedData().level, 2);
-    EXPECT_EQ(SavedData().currencyCount, std::stoi(scores.back())) << "the level's score goes to the coins";
+    PlayRun run = Play("", 30.0, true);
+    // What happened on the first floor: everything up to its end.
+    int groups = 0, kills = 0;
+    const nlohmann::json* end = nullptr;
+    for (const auto& e : run.events) {
+        if (e["event"] == "level_end") {
+            end = &e;
+            break;
+        }
+        groups += e["event"] == "group_enter";
+        kills += e["event"] == "kill";
+    }
+    ASSERT_NE(end, nullptr);
+    EXPECT_EQ((*end)["won"], true);
+    EXPECT_EQ((*end)["level"], 1);
+    EXPECT_EQ(groups, 3);
+    EXPECT_GE(kills, 6);
+    EXPECT_GT((*end)["score"].get<int>(), 0);
+    // The built-in player presses the reward screen's Next: the run goes on to the next floor.
+    EXPECT_GE(SavedData().level, 2);
+    EXPECT_GE(SavedData().currencyCount, (*end)["score"].get<int>()) << "the level's score goes to the coins";
 }
 
 TEST_F(PlayCycleTest, ATerminatedRunQuitsThroughTheGameAndSaves) {
