@@ -24,6 +24,7 @@
 #include "platform/core/Object.h"
 #include "platform/core/Storage.h"
 #include "platform/core/World.h"
+#include "tests/ui/UiTestEnvironment.h"
 #include "ui/Screen_Debug_Rewarded.h"
 #include "ui/Screen_RewardLoading.h"
 #include "ui/Screen_RewardWon.h"
@@ -60,25 +61,13 @@ ENG_REGISTER_COMPONENT(InstantIntro, "RewardScreensTestInstantIntro");
 class RewardScreensTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        eng::Log::SetEchoToStderr(false);
         std::string pattern = (fs::temp_directory_path() / "tarvo-rewards-XXXXXX").string();
         ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
         folder = pattern;
         eng::Storage::SetDataFolder(folder);
-        eng::Screen::SetSize(1080, 1920);
-        eng::Input::Reset();
-        eng::Time::SetTimeScale(1);
-        previousSave = SaveManager::currentSave;
-        SaveManager::currentSave = {};
         canvas.AddComponent<eng::Canvas>();
     }
-    void TearDown() override {
-        eng::Time::SetTimeScale(1);
-        eng::Input::Reset();
-        SaveManager::currentSave = previousSave;
-        fs::remove_all(folder);
-        eng::Log::SetEchoToStderr(true);
-    }
+    void TearDown() override { fs::remove_all(folder); }
 
     Object& Panel(const char* name) {
         Object& o = world.CreateObject(name, &canvas);
@@ -190,7 +179,7 @@ protected:
     std::string Percent() const { return loading->TXT_loadingBar->GetText(); }
 
     fs::path folder;
-    Brantik::GameData previousSave;
+    ui_test::UiTestEnvironment environment;
     eng::LogCapture log;
     eng::World world;
     Object& canvas = world.CreateObject("Canvas");

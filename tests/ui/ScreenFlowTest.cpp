@@ -17,6 +17,7 @@
 #include "platform/core/Object.h"
 #include "platform/core/World.h"
 #include "platform/tween/Tweens.h"
+#include "tests/ui/UiTestEnvironment.h"
 #include "ui/Screen_HUD.h"
 #include "ui/Screen_LevelFailed.h"
 #include "ui/Screen_SimpleLevelCompleted.h"
@@ -55,21 +56,7 @@ ENG_REGISTER_COMPONENT(CountingScreen, "ScreenFlowTestCountingScreen");
 
 class ScreenFlowTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        eng::Log::SetEchoToStderr(false);
-        eng::Screen::SetSize(1080, 1920);
-        eng::Input::Reset();
-        eng::Time::SetTimeScale(1);
-        previousSave = SaveManager::currentSave;
-        SaveManager::currentSave = {};
-        canvas.AddComponent<eng::Canvas>();
-    }
-    void TearDown() override {
-        eng::Time::SetTimeScale(1);
-        eng::Input::Reset();
-        SaveManager::currentSave = previousSave;
-        eng::Log::SetEchoToStderr(true);
-    }
+    void SetUp() override { canvas.AddComponent<eng::Canvas>(); }
 
     // An inactive panel under the canvas, so its settings are in place before its hooks run.
     Object& Panel(const char* name) {
@@ -157,7 +144,7 @@ protected:
     static bool Shown(const Brantik::Screen* s) { return s->GetObject().ActiveInHierarchy(); }
     static float Scale(const eng::Component* c) { return c->GetObject().LocalScale().x; }
 
-    Brantik::GameData previousSave;
+    ui_test::UiTestEnvironment environment;
     eng::LogCapture log;
     eng::World world;
     Object& canvas = world.CreateObject("Canvas");
