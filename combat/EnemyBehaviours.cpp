@@ -11,6 +11,7 @@
 #include "platform/core/Object.h"
 #include "platform/physics/Physics.h"
 #include "platform/tween/Tweens.h"
+#include "player/Chair.h"
 
 namespace Tarvo {
 
@@ -60,7 +61,6 @@ void MoveBodyTo(Character& character, eng::Vec3 to, float duration, float delay,
 
 void Enemy_ChairMove::Describe(eng::TypeBuilder<Enemy_ChairMove>& t) {
     t.Field("chair", &Enemy_ChairMove::chair)
-        .Field("seat", &Enemy_ChairMove::seat)
         .Field("endPoint", &Enemy_ChairMove::endPoint)
         .Field("speed", &Enemy_ChairMove::speed)
         .Field("startOffsetToChair", &Enemy_ChairMove::startOffsetToChair)
@@ -69,7 +69,6 @@ void Enemy_ChairMove::Describe(eng::TypeBuilder<Enemy_ChairMove>& t) {
 
 void Enemy_ChairMove::OnCreate() {
     EnemyBehaviour::OnCreate();
-    chairRb = chair ? chair->GetComponent<eng::RigidBody>() : nullptr;
     if (endPoint) forward = Horizontal(endPoint->Position() - GetObject().Position());
 }
 
@@ -77,11 +76,13 @@ void Enemy_ChairMove::OnPhysicsStep() {
     if (!isMoving || !_owner) return;
     eng::Vec3 v = forward.Normalized() * speed;
     _owner->SetVelocity(v);
-    if (chairRb) chairRb->SetVelocity(v);
+    if (!chair) return;
+    chair->SetVelocity(v);
+    eng::Object* seat = chair->Sit();
     if (!seat) return;
     if (MainCharacter* mc = MainCharacter::Instance()) {
         eng::Vec3 d = Horizontal(mc->Position() - _owner->Position());
-        if (d.SqrLength() > 1e-8f) seat->SetRotation(eng::Quat::LookRotation(d));
+        if (d.SqrLength() > 1e-8f) chair->SetRotation(eng::Quat::LookRotation(d));
     }
     // The offset is authored against a seat scaled by 3.5.
     _owner->SetPosition(seat->TransformPoint(startOffsetToChair / 3.5f));

@@ -10,12 +10,12 @@
 namespace eng {
 class Image;
 class Object;
-class RigidBody;
 }  // namespace eng
 
 namespace Tarvo {
 
 class Bullet;
+class Chair;
 class Enemy;
 
 // Base of the four: finds the enemy on creation, listens to its detection from the first frame.
@@ -46,8 +46,8 @@ public:
     void OnPhysicsStep() override;
     static void Describe(eng::TypeBuilder<Enemy_ChairMove>& t);
 
-    eng::Object* chair = nullptr;  // carries the chair's rigid body
-    eng::Object* seat = nullptr;   // turns toward the player; the enemy sits on it
+    // Its body rolls with the rider; its seat turns toward the player and carries the rider.
+    Chair* chair = nullptr;
     eng::Object* endPoint = nullptr;
     float speed = 10.0f;  // units per second
     eng::Vec3 startOffsetToChair{};
@@ -58,7 +58,6 @@ protected:
 private:
     eng::Vec3 forward{};
     bool isMoving = false;
-    eng::RigidBody* chairRb = nullptr;
 };
 
 // A dive animation and a throw of the body to where `endPoint` is at detection, in real time.
