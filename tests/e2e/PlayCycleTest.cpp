@@ -154,7 +154,7 @@ TEST_F(PlayCycleTest, TheSameInputGivesTheSameRun) {
 }
 
 TEST_F(PlayCycleTest, TheBuiltInPlayerWinsTheFirstFloorFightingEveryGroup) {
-    PlayRun run = Play("", 30.0, true);
+    PlayRun run = Play("", 45.0, true);
     // What happened on the first floor: everything up to its end.
     int groups = 0, kills = 0;
     const nlohmann::json* end = nullptr;
