@@ -187,6 +187,19 @@ void PhysicsWorld::RegisterCollider(Collider& c) {
     MarkColliderDirty(c);
 }
 
+namespace {
+// Removes the entry at `index` from a registry by moving the last entry into its place;
+// `indexOf` gives an entry's stored index.
+template <typename T, typename IndexOf>
+void SwapRemove(std::vector<T*>& registry, int& index, IndexOf indexOf) {
+    T* last = registry.back();
+    registry[static_cast<size_t>(index)] = last;
+    indexOf(*last) = index;
+    registry.pop_back();
+    index = -1;
+}
+}  // namespace
+
 void PhysicsWorld::UnregisterCollider(Collider& c) {
     ColliderState& st = *c.state;
     if (!st.registered) return;
@@ -202,11 +215,7 @@ void PhysicsWorld::UnregisterCollider(Collider& c) {
     if (st.dirty) std::erase(dirtyColliders, &c);
     st.dirty = false;
     st.registered = false;
-    Collider* last = colliders.back();
-    colliders[static_cast<size_t>(st.registryIndex)] = last;
-    last->state->registryIndex = st.registryIndex;
-    colliders.pop_back();
-    st.registryIndex = -1;
+    SwapRemove(colliders, st.registryIndex, [](Collider& x) -> int& { return x.state->registryIndex; });
 }
 
 void PhysicsWorld::RegisterBody(RigidBody& b) {
@@ -234,11 +243,7 @@ void PhysicsWorld::UnregisterBody(RigidBody& b) {
     if (st.dirty) std::erase(dirtyBodies, &b);
     st.dirty = false;
     st.registered = false;
-    RigidBody* last = bodies.back();
-    bodies[static_cast<size_t>(st.registryIndex)] = last;
-    last->state->registryIndex = st.registryIndex;
-    bodies.pop_back();
-    st.registryIndex = -1;
+    SwapRemove(bodies, st.registryIndex, [](RigidBody& x) -> int& { return x.state->registryIndex; });
 }
 
 void PhysicsWorld::ColliderShapeChanged(Collider& c) {
