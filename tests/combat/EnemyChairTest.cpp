@@ -17,6 +17,7 @@
 #include "platform/core/Storage.h"
 #include "platform/physics/Physics.h"
 #include "player/Chair.h"
+#include "tests/support/TempDataFolder.h"
 
 namespace Tarvo {
 namespace {
@@ -30,10 +31,6 @@ class EnemyChairTest : public ::testing::Test {
 protected:
     void SetUp() override {
         eng::Log::SetEchoToStderr(false);
-        std::string pattern = (fs::temp_directory_path() / "tarvo-chair-rider-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        folder = pattern;
-        eng::Storage::SetDataFolder(folder);
         previousSave = SaveManager::currentSave;
         SaveManager::currentSave = {};
         SaveManager::currentSave.hasDisplayTuto = true;
@@ -55,7 +52,6 @@ protected:
     }
     void TearDown() override {
         SaveManager::currentSave = previousSave;
-        fs::remove_all(folder);
         eng::Log::SetEchoToStderr(true);
     }
 
@@ -101,7 +97,8 @@ protected:
     }
 
     static constexpr eng::Vec3 kPlayerAt{-6, 0, -4};
-    fs::path folder;
+    test_support::TempDataFolder data{"tarvo-chair-rider"};
+    fs::path folder = data.path;
     Brantik::GameData previousSave;
     eng::ContentLibrary content{std::string(TARVO_SOURCE_DIR) + "/content"};
     eng::World world;

@@ -29,6 +29,7 @@
 #include "platform/core/Storage.h"
 #include "platform/graphics/MeshRenderer.h"
 #include "platform/physics/Physics.h"
+#include "tests/support/TempDataFolder.h"
 
 namespace Tarvo {
 namespace {
@@ -42,10 +43,6 @@ class EnemyTest : public ::testing::Test {
 protected:
     void SetUp() override {
         eng::Log::SetEchoToStderr(false);
-        std::string pattern = (fs::temp_directory_path() / "tarvo-enemy-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        folder = pattern;
-        eng::Storage::SetDataFolder(folder);
         previousSave = SaveManager::currentSave;
         SaveManager::currentSave = {};
         SaveManager::currentSave.hasDisplayTuto = true;  // cases that want the hint clear it
@@ -78,7 +75,6 @@ protected:
     void TearDown() override {
         Enemy::OnChainKill.RemoveKey(this);
         SaveManager::currentSave = previousSave;
-        fs::remove_all(folder);
         eng::Log::SetEchoToStderr(true);
     }
 
@@ -128,7 +124,8 @@ protected:
         return index;
     }
 
-    fs::path folder;
+    test_support::TempDataFolder data{"tarvo-enemy"};
+    fs::path folder = data.path;
     Brantik::GameData previousSave;
     std::vector<int> chainFeedbacks;
     eng::ContentLibrary content{std::string(TARVO_SOURCE_DIR) + "/content"};

@@ -18,6 +18,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/Object.h"
 #include "platform/core/Storage.h"
+#include "tests/support/TempDataFolder.h"
 
 namespace Tarvo {
 namespace {
@@ -29,16 +30,11 @@ class SaveFolder : public ::testing::Test {
 protected:
     void SetUp() override {
         eng::Log::SetEchoToStderr(false);
-        std::string pattern = (fs::temp_directory_path() / "tarvo-weapons-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        folder = pattern;
-        eng::Storage::SetDataFolder(folder);
         previousSave = Brantik::SaveManager::currentSave;
         Brantik::SaveManager::currentSave = Brantik::GameData{};
     }
     void TearDown() override {
         Brantik::SaveManager::currentSave = previousSave;
-        fs::remove_all(folder);
         eng::Log::SetEchoToStderr(true);
     }
     bool SaveWritten() const { return fs::exists(Brantik::SaveManager::SavePath()); }
@@ -49,7 +45,8 @@ protected:
         return read.value_or(Brantik::GameData{});
     }
 
-    fs::path folder;
+    test_support::TempDataFolder data{"tarvo-weapons"};
+    fs::path folder = data.path;
     Brantik::GameData previousSave;
 };
 

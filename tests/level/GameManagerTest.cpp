@@ -28,6 +28,7 @@
 #include "platform/core/Storage.h"
 #include "platform/fx/FeedbackPlayer.h"
 #include "platform/physics/Physics.h"
+#include "tests/support/TempDataFolder.h"
 #include "ui/UIManager.h"
 
 namespace Tarvo {
@@ -49,10 +50,6 @@ class GameManagerTest : public ::testing::Test {
 protected:
     void SetUp() override {
         eng::Log::SetEchoToStderr(false);
-        std::string pattern = (fs::temp_directory_path() / "tarvo-gm-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        folder = pattern;
-        eng::Storage::SetDataFolder(folder);
         previousSave = SaveManager::currentSave;
         eng::EventStream::SetWriter([this](const nlohmann::json& e) { events.push_back(e); });
         eng::Haptics::ClearRecorded();
@@ -62,7 +59,6 @@ protected:
         eng::EventStream::SetWriter({});
         SaveManager::currentSave = previousSave;
         eng::Input::Reset();
-        fs::remove_all(folder);
         eng::Log::SetEchoToStderr(true);
     }
 
@@ -126,7 +122,8 @@ protected:
         }));
     }
 
-    fs::path folder;
+    test_support::TempDataFolder data{"tarvo-gm"};
+    fs::path folder = data.path;
     Brantik::GameData previousSave;
     std::vector<nlohmann::json> events;
     eng::LogCapture log;

@@ -33,6 +33,7 @@
 #include "player/Character_EndLevelSequence.h"
 #include "player/Character_RunToChairTransition.h"
 #include "player/Character_RunWithChair.h"
+#include "tests/support/TempDataFolder.h"
 
 namespace Tarvo {
 namespace {
@@ -52,10 +53,6 @@ class PlayerRunTest : public ::testing::Test {
 protected:
     void SetUp() override {
         eng::Log::SetEchoToStderr(false);
-        std::string pattern = (fs::temp_directory_path() / "tarvo-player-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        folder = pattern;
-        eng::Storage::SetDataFolder(folder);
         previousSave = SaveManager::currentSave;
         eng::EventStream::SetWriter([this](const nlohmann::json& e) { events.push_back(e); });
         eng::Haptics::ClearRecorded();
@@ -67,7 +64,6 @@ protected:
         SaveManager::currentSave = previousSave;
         eng::Input::Reset();
         eng::Time::SetTimeScale(1.0f);
-        fs::remove_all(folder);
         eng::Log::SetEchoToStderr(true);
     }
 
@@ -144,7 +140,8 @@ protected:
         return n;
     }
 
-    fs::path folder;
+    test_support::TempDataFolder data{"tarvo-player"};
+    fs::path folder = data.path;
     Brantik::GameData previousSave;
     std::vector<nlohmann::json> events;
     eng::LogCapture log;

@@ -24,6 +24,7 @@
 #include "platform/core/Object.h"
 #include "platform/core/Storage.h"
 #include "platform/core/World.h"
+#include "tests/support/TempDataFolder.h"
 #include "tests/ui/UiTestEnvironment.h"
 #include "ui/Screen_Debug_Rewarded.h"
 #include "ui/Screen_RewardLoading.h"
@@ -60,14 +61,7 @@ ENG_REGISTER_COMPONENT(InstantIntro, "RewardScreensTestInstantIntro");
 
 class RewardScreensTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "tarvo-rewards-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        folder = pattern;
-        eng::Storage::SetDataFolder(folder);
-        canvas.AddComponent<eng::Canvas>();
-    }
-    void TearDown() override { fs::remove_all(folder); }
+    void SetUp() override { canvas.AddComponent<eng::Canvas>(); }
 
     Object& Panel(const char* name) {
         Object& o = world.CreateObject(name, &canvas);
@@ -178,7 +172,8 @@ protected:
     static bool Shown(const Object* o) { return o && o->ActiveInHierarchy(); }
     std::string Percent() const { return loading->TXT_loadingBar->GetText(); }
 
-    fs::path folder;
+    test_support::TempDataFolder data{"tarvo-rewards"};
+    fs::path folder = data.path;
     ui_test::UiTestEnvironment environment;
     eng::LogCapture log;
     eng::World world;
