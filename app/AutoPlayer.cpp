@@ -15,10 +15,10 @@ namespace Tarvo {
 
 namespace {
 // The screen point of the nearest living enemy in view, if any.
-bool NearestEnemyOnScreen(eng::World& world, eng::Vec3& screen) {
+bool NearestEnemyOnScreen(eng::World& world, std::vector<Character*>& characters, eng::Vec3& screen) {
     auto* brain = world.FindService<eng::CameraBrain>();
     if (!brain) return false;
-    std::vector<Character*> characters;
+    characters.clear();
     world.FindObjectsOfType(characters);
     float best = 1e30f;
     bool found = false;
@@ -37,8 +37,8 @@ bool NearestEnemyOnScreen(eng::World& world, eng::Vec3& screen) {
     return found;
 }
 // The centre of a button on screen (the last one found, drawn over the others), if any is up.
-bool ButtonOnScreen(eng::World& world, eng::Vec3& screen) {
-    std::vector<Brantik::UIButton*> buttons;
+bool ButtonOnScreen(eng::World& world, std::vector<Brantik::UIButton*>& buttons, eng::Vec3& screen) {
+    buttons.clear();
     world.FindObjectsOfType(buttons);
     bool found = false;
     for (Brantik::UIButton* b : buttons) {
@@ -69,7 +69,7 @@ void AutoPlayer::Feed() {
     eng::Vec3 at{static_cast<float>(eng::Screen::Width()) * 0.5f,
                  static_cast<float>(eng::Screen::Height()) * 0.5f, 0};
     // Screens' buttons when no enemy is in view, so a run goes from floor to floor.
-    if (!NearestEnemyOnScreen(world, at)) ButtonOnScreen(world, at);
+    if (!NearestEnemyOnScreen(world, characters, at)) ButtonOnScreen(world, buttons, at);
     eng::Input::FeedPointerDown(at.x, at.y);
     down = true;
 }

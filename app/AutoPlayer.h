@@ -2,11 +2,18 @@
 // A built-in player for headless runs: taps fast while the run-up gauge is up, taps at living enemies
 // during the ride, and presses the screens' buttons between levels.
 
+#include <vector>
+
 namespace eng {
 class World;
 }
+namespace Brantik {
+class UIButton;
+}
 
 namespace Tarvo {
+
+class Character;
 
 class AutoPlayer {
 public:
@@ -16,6 +23,9 @@ public:
 
 private:
     eng::World& world;
+    // Reused between taps, so the player does not allocate in the frame.
+    std::vector<Character*> characters;
+    std::vector<Brantik::UIButton*> buttons;
     long frame = 0;
     bool down = false;
 };
