@@ -40,7 +40,7 @@ function(tarvo_test name dir)
   endif()
   target_compile_definitions(${name} PRIVATE
     TARVO_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
-    TARVO_SHARED_DIR="${PROJECT_SOURCE_DIR}/../shared")
+    TARVO_TEST_DATA_DIR="${PROJECT_SOURCE_DIR}/tests/data")
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ENVIRONMENT "TARVO_CONTENT=${PROJECT_SOURCE_DIR}/content")
 endfunction()
 

@@ -75,12 +75,26 @@ TEST_F(HazardTest, TheBlastKillsTheEnemiesInRangeNearestFirstAndSparesOneThatLef
     EXPECT_FALSE(leaver.IsDead);
 }
 
-TEST_F(HazardTest, AnExtinguisherDropsIntoTheSimulationWhenItGoesOff) {
-    eng::Object& o = Spawn("Hazards/Extinguisher", {0, 1.5f, 0});
+// What is spent stays in the scene: a body killed in the air (a dive, a blast) and an extinguisher
+// that went off fall and come to rest on the floor where they fell, and stay there.
+TEST_F(HazardTest, ACorpseAndASpentExtinguisherFallAndRestOnTheFloor) {
+    Enemy& enemy = SpawnEnemy({0, 1.0f, 5});
+    eng::Object& extinguisher = Spawn("Hazards/Extinguisher", {3, 1.5f, 0});
     Frame();
-    o.GetComponent<Extinguisher>()->Explode();
-    Frame(30);
-    EXPECT_LT(o.Position().y, 1.4f);
+    enemy.Die();
+    extinguisher.GetComponent<Extinguisher>()->Explode();
+    eng::Object& body = enemy.Body()->GetObject();
+    Frame(20);
+    EXPECT_LT(body.Position().y, 0.9f) << "it falls";
+    EXPECT_LT(extinguisher.Position().y, 1.4f) << "it drops into the simulation";
+    for (int second = 0; second < 3; ++second) {
+        SCOPED_TRACE(second);
+        Frame(60);
+        EXPECT_NEAR(body.Position().y, 0.0f, 0.05f) << "the corpse lies on the floor";
+        EXPECT_NEAR(body.Position().x, 0.0f, 0.05f);
+        EXPECT_NEAR(body.Position().z, 5.0f, 0.05f);
+        EXPECT_NEAR(extinguisher.Position().y, 0.0f, 0.05f) << "the extinguisher stands on the floor";
+    }
 }
 
 TEST_F(HazardTest, APaneBreaksOnceIntoOneBrokenVersionThatGoesAwayLater) {
@@ -96,8 +110,12 @@ TEST_F(HazardTest, APaneBreaksOnceIntoOneBrokenVersionThatGoesAwayLater) {
     EXPECT_EQ(shown, 1);
     EXPECT_FALSE(pane.Find("Pane")->ActiveSelf());
     ASSERT_NE(shattered, nullptr);
+    // Watched as it goes: once destroyed the object is freed and may not be read.
+    bool gone = false;
+    world.OnObjectDestroyed.Add(this, [&gone, shattered](eng::Object& o) { gone |= &o == shattered; });
     Frame(6 * 60);
-    EXPECT_TRUE(shattered->IsDestroyed());
+    world.OnObjectDestroyed.RemoveKey(this);
+    EXPECT_TRUE(gone);
 }
 
 }  // namespace

@@ -16,7 +16,7 @@ namespace {
 using Bytes = std::vector<std::uint8_t>;
 
 Bytes ReadReference(const std::string& name) {
-    std::ifstream in(std::string(TARVO_SHARED_DIR) + "/testdata/save/" + name, std::ios::binary);
+    std::ifstream in(std::string(TARVO_TEST_DATA_DIR) + "/save/" + name, std::ios::binary);
     EXPECT_TRUE(in) << name;
     return Bytes(std::istreambuf_iterator<char>(in), {});
 }

@@ -31,7 +31,7 @@ void PutBytes(const fs::path& path, const Bytes& bytes) {
     std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
 }
 Bytes Reference(const std::string& name) {
-    return FileBytes(fs::path(TARVO_SHARED_DIR) / "testdata" / "save" / name);
+    return FileBytes(fs::path(TARVO_TEST_DATA_DIR) / "save" / name);
 }
 GameData Progress() {
     return {7, 3, 1350, 0.75f, 2, true};

@@ -19,10 +19,23 @@
 #include "platform/core/Random.h"
 
 // This executable's operator new is already replaced (the controller tests count with it) and it
-// forwards to malloc, so counting malloc here sees every allocation, whatever made it.
+// forwards to malloc, so counting malloc here sees every allocation, whatever made it. Under the
+// address sanitizer malloc is the sanitizer's own and must stay so; its allocation hook counts.
 namespace {
 std::atomic<long> gMallocs{0};
 }
+#if defined(__SANITIZE_ADDRESS__)
+// The sanitizer's own interface (declared here: GCC ships the library without its headers).
+extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*)(const volatile void*, std::size_t),
+                                                         void (*)(const volatile void*));
+namespace {
+void CountMalloc(const volatile void*, std::size_t) {
+    ++gMallocs;
+}
+void IgnoreFree(const volatile void*) {}
+[[maybe_unused]] const int gHooked = __sanitizer_install_malloc_and_free_hooks(CountMalloc, IgnoreFree);
+}  // namespace
+#else
 extern "C" {
 void* __libc_malloc(std::size_t);
 void* __libc_calloc(std::size_t, std::size_t);
@@ -44,6 +57,7 @@ void free(void* p) {
     __libc_free(p);
 }
 }
+#endif
 
 namespace eng {
 namespace {
