@@ -1,5 +1,7 @@
 #include "characters/Character_Body.h"
 
+#include <bit>
+
 #include "combat/Weapon.h"
 #include "platform/core/Object.h"
 #include "platform/graphics/MeshRenderer.h"
@@ -14,7 +16,8 @@ void Character_Body::Describe(eng::TypeBuilder<Character_Body>& t) {
         .Field("groundCheckDistance", &Character_Body::groundCheckDistance)
         .Field("groundCheckMultipleCheck", &Character_Body::groundCheckMultipleCheck)
         .Field("groundCheckSidePermission", &Character_Body::groundCheckSidePermission)
-        .Field("_groundMask", &Character_Body::_groundMask);
+        .Field("_groundMask", &Character_Body::_groundMask)
+        .Field("_corpseLayer", &Character_Body::_corpseLayer);
 }
 
 void Character_Body::OnCreate() {
@@ -56,6 +59,22 @@ bool Character_Body::GroundCheck(float checkDistance, eng::RaycastHit& hit) cons
         if (eng::Physics::Raycast(origin, down, checkDistance, _groundMask, hit)) return true;
     }
     return false;
+}
+
+void Character_Body::BecomeCorpse() {
+    if (_corpseLayer.bits != 0) {
+        int layer = std::countr_zero(_corpseLayer.bits);
+        GetObject().SetLayer(layer);
+        return;
+    }
+    // Nothing for it to rest on: a body without a solid collider must not keep falling.
+    if (MainCollider) MainCollider->SetEnabled(false);
+    if (Rb) {
+        Rb->SetVelocity({});
+        Rb->SetAngularVelocity({});
+        Rb->SetUseGravity(false);
+        Rb->SetKinematic(true);
+    }
 }
 
 void Character_Model::Describe(eng::TypeBuilder<Character_Model>& t) {

@@ -33,6 +33,11 @@ public:
     // axis plus one world unit of the body's up direction. The first hit wins.
     bool GroundCheck(float checkDistance, eng::RaycastHit& hit) const;
 
+    // A dead character's body stays in the scene: its collider moves to `_corpseLayer` (a layer that
+    // meets the floor and the props, not bullets, the ride or triggers), so it falls and rests where
+    // it died. Without that layer the body is held where it is instead of falling through the floor.
+    void BecomeCorpse();
+
     void OnCreate() override;
     void OnFirstFrame() override;
     void OnPhysicsStep() override;
@@ -46,6 +51,7 @@ public:
 private:
     eng::Object* _center = nullptr;
     eng::LayerMask _groundMask;
+    eng::LayerMask _corpseLayer;  // one layer: the lowest in the set
 };
 
 // The visual model: the hand that holds the weapon and the face mesh.

@@ -103,7 +103,7 @@ void Enemy::Die() {
         eng::EventStream::Emit("kill", {{"who", GetObject().Name()}, {"chain", chainKillCount}});
     if (GameManager_Tarvo* gm = GameManager_Tarvo::Instance()) gm->AddScore(chainKillCount * 100);
 
-    if (_body && _body->MainCollider) _body->MainCollider->SetEnabled(false);
+    if (_body) _body->BecomeCorpse();
     lastDeathTime = now;
     if (tutoGroup) FadeCanvasGroup(*tutoGroup, 0.0f, 0.1f);
     Character::Die();

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -21,6 +22,7 @@
 #include "framework/Pool.h"
 #include "framework/SaveManager.h"
 #include "level/GameManager_Tarvo.h"
+#include "level/LevelManager_Tarvo.h"
 #include "platform/camera/VirtualCamera.h"
 #include "platform/canvas/Canvas.h"
 #include "platform/core/ContentLibrary.h"
@@ -40,7 +42,7 @@ using Brantik::SaveManager;
 constexpr int kGround = 10;
 
 class EnemyTest : public ::testing::Test {
-protected:
+public:  // the case tables of the suites below reach in
     void SetUp() override {
         eng::Log::SetEchoToStderr(false);
         previousSave = SaveManager::currentSave;
@@ -110,6 +112,25 @@ protected:
         root.SetActive(true);
         return *group;
     }
+    // The enemy shoot sequence with its cameras, as the game scene has it.
+    EnemyShootSequence& MakeShootSequence() {
+        eng::Object& seqObject = world.CreateObject("EnemyShootSequence");
+        seqObject.SetActive(false);
+        auto* sequence = seqObject.AddComponent<EnemyShootSequence>();
+        auto makeCam = [&](const char* name) {
+            eng::Object& o = world.CreateObject(name, &seqObject);
+            auto* cam = o.AddComponent<eng::VirtualCamera>();
+            o.SetActive(false);
+            return cam;
+        };
+        sequence->vCamEnemyShoot = makeCam("vCamEnemyShoot");
+        sequence->vCamEndGetShot = makeCam("vCamEndGetShot");
+        sequence->vCamChairRiding = makeCam("vCamChairRiding");
+        sequence->vCamChairRiding->GetObject().SetActive(true);
+        sequence->camAimTarget = &world.CreateObject("CamAimTarget", &seqObject);
+        seqObject.SetActive(true);
+        return *sequence;
+    }
     // Carries the main character through the group's trigger.
     void Enter(EnemyGroup& group) {
         mc->SetPosition(group.EnterTriggger()->GetObject().Position() - eng::Vec3{0, 1, 0});
@@ -156,7 +177,12 @@ TEST_F(EnemyTest, DeathsWithinTheChainWindowScoreRisingAndAGapStartsOver) {
     kill(enemies[4]);
     EXPECT_EQ(scores, (std::vector<int>{100, 200, 300, 100, 0, 100}));
     EXPECT_EQ(chainFeedbacks, (std::vector<int>{2, 3})) << "no feedback for a lone kill";
-    EXPECT_FALSE(enemies[0]->Body()->MainCollider->Enabled()) << "corpses stop bullets no more";
+    eng::Object& corpse = enemies[0]->Body()->GetObject();
+    EXPECT_EQ(corpse.Layer(), content.LayerIndex("Debris"));
+    EXPECT_FALSE(eng::Physics::GetIgnoreLayerCollision(corpse.Layer(), kGround)) << "it rests on the floor";
+    for (const char* passes : {"PlayerBullet", "EnemyBullet", "Player", "Trigger", "Chair"})
+        EXPECT_TRUE(eng::Physics::GetIgnoreLayerCollision(corpse.Layer(), content.LayerIndex(passes)))
+            << "corpses stop no " << passes;
 }
 
 TEST_F(EnemyTest, EachEnemyWakesAfterItsOwnRealDelayEvenInSlowMotionAndEvenDead) {
@@ -246,21 +272,7 @@ TEST_F(EnemyTest, ThePlayersDeathMakesTheSurvivorsOfEveryEnteredGroupCelebrate) 
 }
 
 TEST_F(EnemyTest, AnArmedEnemyFiresOnceAtThePlayerAndTheSequenceTakesTheCamera) {
-    eng::Object& seqObject = world.CreateObject("EnemyShootSequence");
-    seqObject.SetActive(false);
-    auto* sequence = seqObject.AddComponent<EnemyShootSequence>();
-    auto makeCam = [&](const char* name) {
-        eng::Object& o = world.CreateObject(name, &seqObject);
-        auto* cam = o.AddComponent<eng::VirtualCamera>();
-        o.SetActive(false);
-        return cam;
-    };
-    sequence->vCamEnemyShoot = makeCam("vCamEnemyShoot");
-    sequence->vCamEndGetShot = makeCam("vCamEndGetShot");
-    sequence->vCamChairRiding = makeCam("vCamChairRiding");
-    sequence->vCamChairRiding->GetObject().SetActive(true);
-    sequence->camAimTarget = &world.CreateObject("CamAimTarget", &seqObject);
-    seqObject.SetActive(true);
+    EnemyShootSequence* sequence = &MakeShootSequence();
 
     Enemy* shooter = SpawnEnemy({3, 0, 10}, true);
     Enemy* doomed = SpawnEnemy({-3, 0, 10}, true);
@@ -303,6 +315,91 @@ TEST_F(EnemyTest, AnArmedEnemyFiresOnceAtThePlayerAndTheSequenceTakesTheCamera) 
     eng::Vec3 center = mc->Body()->Center()->Position();
     EXPECT_NEAR(eng::Distance(sequence->camAimTarget->Position(), center), 3.0f, 1e-3f);
     EXPECT_GT(sequence->vCamEndGetShot->HeadingBias(), 0.0f) << "the bullet comes from the right";
+}
+
+// The shot that takes the camera decides the level: however the followed bullet ends without
+// reaching the player, the level fails as the hit would have failed it, instead of staying frozen in
+// the shot for good.
+struct BulletEndCase {
+    const char* name;
+    int framesToDecide;
+    std::function<void(EnemyTest&, Bullet&)> end;
+};
+
+class EnemyShotEndTest : public EnemyTest, public ::testing::WithParamInterface<BulletEndCase> {};
+
+TEST_P(EnemyShotEndTest, AFollowedBulletThatEndsWithoutAHitStillFailsTheLevel) {
+    const BulletEndCase& c = GetParam();
+    world.CreateObject("LevelManager").AddComponent<LevelManager_Tarvo>();
+    EnemyShootSequence& sequence = MakeShootSequence();
+    Enemy* shooter = SpawnEnemy({3, 0, 10}, true);
+    shooter->Brain()->GetComponentInChildren<Enemy_ShootPlayer>(true)->delayToShootPlayerOnceDetected = 0.1f;
+    EnemyGroup& group = MakeGroup({shooter});
+    Frame();
+    Enter(group);
+    for (int i = 0; i < 30 && !sequence.IsSequenceStarted(); ++i) Frame();
+    ASSERT_TRUE(sequence.IsSequenceStarted());
+    Bullet* bullet = sequence.FollowedBullet();
+    ASSERT_NE(bullet, nullptr);
+    ASSERT_TRUE(bullet->InFlight());
+    ASSERT_EQ(mc->CurrentAction, Character::CharacterAction::GetShot);
+
+    c.end(*this, *bullet);
+    Frame(c.framesToDecide);
+    EXPECT_FALSE(bullet->InFlight());
+    EXPECT_TRUE(mc->IsDead);
+    EXPECT_EQ(mc->CurrentAction, Character::CharacterAction::Dead);
+    EXPECT_TRUE(gm->LevelHasEnded()) << "the level fails instead of waiting for ever";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    WaysABulletEnds, EnemyShotEndTest,
+    ::testing::Values(BulletEndCase{"OnAProp", 10,
+                                    [](EnemyTest& t, Bullet& b) {
+                                        eng::Object& prop = t.world.CreateObject("Prop");
+                                        prop.SetLayer(t.content.LayerIndex("Props"));
+                                        prop.SetPosition(b.GetObject().Position() +
+                                                         b.GetObject().Forward() * 1.0f);
+                                        prop.AddComponent<eng::BoxCollider>()->SetSize({3, 3, 3});
+                                    }},
+                      BulletEndCase{"OnTheFloor", 30,
+                                    [](EnemyTest&, Bullet& b) {
+                                        b.GetObject().SetRotation(
+                                            eng::Quat::LookRotation(eng::Vec3::Down(), eng::Vec3::Forward()));
+                                    }},
+                      BulletEndCase{"AtItsExpiry", 11 * 60,
+                                    [](EnemyTest&, Bullet& b) {
+                                        b.gravity = 0;
+                                        b.GetObject().SetRotation(
+                                            eng::Quat::LookRotation(eng::Vec3::Up(), eng::Vec3::Forward()));
+                                    }},
+                      BulletEndCase{
+                          "TakenBackByThePool", 2,
+                          [](EnemyTest&, Bullet&) {
+                              Brantik::PoolManager* pools = Brantik::PoolManager::Instance();
+                              for (int i = 0; i < pools->PoolSize("EnemyBullet"); ++i)
+                                  pools->SpawnFromPool("EnemyBullet", {0, 20, -50}, eng::Quat::Identity());
+                          }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A fight is over when its enemies are down, or once the ride has passed every one still standing:
+// an enemy left behind (or gone out of view) cannot be reached and must not hold the slow motion.
+TEST_F(EnemyTest, TheFightLetsGoOnceTheRideHasPassedEveryEnemyStillStanding) {
+    Enemy* nearer = SpawnEnemy({-1, 0, 10});
+    Enemy* farther = SpawnEnemy({1, 0, 14});
+    Enemy* dead = SpawnEnemy({0, 0, 30});
+    EnemyGroup& group = MakeGroup({nearer, farther, dead});
+    Frame();
+    Enter(group);
+    dead->Die();
+    EXPECT_FALSE(group.FightIsOver());
+    mc->SetPosition({0, 0, 12});
+    Frame();
+    EXPECT_FALSE(group.FightIsOver()) << "one is still ahead";
+    mc->SetPosition({0, 0, 16});
+    Frame();
+    EXPECT_TRUE(group.FightIsOver()) << "the one ahead is a corpse: passed";
+    EXPECT_EQ(group.aliveEnemies.size(), 3u) << "the survivors stay in the list, to celebrate a death";
 }
 
 // The moves end where authored, the dive on the real clock, the run on the game clock.
