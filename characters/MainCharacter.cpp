@@ -3,6 +3,7 @@
 #include "characters/Character_Body.h"
 #include "combat/Weapon.h"
 #include "combat/WeaponSettings.h"
+#include "framework/GameManager.h"
 #include "level/LevelManager_Tarvo.h"
 #include "platform/anim/Animator.h"
 #include "platform/core/ContentLibrary.h"
@@ -37,6 +38,9 @@ void MainCharacter::Die() {
     Character::Die();
     CurrentAction = CharacterAction::Dead;
     SetVelocity({});
+    // A death after the level was decided (a late shot after a win) changes nothing of it.
+    Brantik::GameManager* gm = Brantik::GameManager::Current();
+    if (gm && gm->LevelHasEnded()) return;
     if (LevelManager_Tarvo* lm = LevelManager_Tarvo::Instance())
         lm->NotifyLevelFailed("YOU LOSE");
     else

@@ -41,9 +41,11 @@ void GameManager::OnUpdate() {
         RestartGame();
         SaveManager::SaveGame();
     }
-    if (eng::Input::KeyDown(eng::Key::T)) {
+    // A pause asked for in the frame of a restart would carry into the new play cycle, whose
+    // manager does not know it is paused.
+    if (eng::Input::KeyDown(eng::Key::T) && !restartRequested) {
         isPaused = !isPaused;
-        eng::Time::SetTimeScale(isPaused ? 0.0f : 1.0f);
+        eng::Time::SetPaused(isPaused);
     }
 }
 
@@ -87,12 +89,20 @@ void GameManager::LevelStart() {
     Broadcast([](GameBehaviour& b) { b.NotifyLevelStart(); });
 }
 
+bool GameManager::ClaimLevelOutcome() {
+    if (levelEnded) return false;
+    levelEnded = true;
+    return true;
+}
+
 void GameManager::LevelFailed() {
+    if (!ClaimLevelOutcome()) return;
     isLevelStartedState = false;
     Broadcast([](GameBehaviour& b) { b.NotifyLevelEnd(); });
 }
 
 void GameManager::LevelSuccess() {
+    if (!ClaimLevelOutcome()) return;
     isLevelStartedState = false;
     Broadcast([](GameBehaviour& b) { b.NotifyLevelEnd(); });
     SaveManager::currentSave.level += 1;
@@ -101,6 +111,9 @@ void GameManager::LevelSuccess() {
 }
 
 void GameManager::RestartGame() {
+    restartRequested = true;
+    isPaused = false;
+    eng::Time::SetPaused(false);
     eng::Time::SetTimeScale(1.0f);
     GetWorld().LoadScene(gameScene, eng::LoadMode::Single);
 }

@@ -2,6 +2,7 @@
 // The kit's game manager: the list of registered GameBehaviours, the five broadcasts with their
 // once-only guards, the start through the user interface, the restart by reloading the main scene,
 // the saves on application pause and quit, and the debug keys R (restart and save) and T (pause).
+// The first outcome of a level stands: later wins or losses of the same load are ignored.
 
 #include <string>
 #include <vector>
@@ -19,6 +20,9 @@ public:
     static GameManager* Current() { return current; }
 
     bool IsLevelStarted() const { return isLevelStartedState; }
+    // A level ends once per load of the main scene: the first outcome (won or lost) stands and
+    // every later report of either is ignored.
+    bool LevelHasEnded() const { return levelEnded; }
     const std::vector<GameBehaviour*>& GameBehaviours() const { return gameBehaviours; }
     UIManager* UIManagerBase() const { return uiManagerBase; }
 
@@ -57,6 +61,8 @@ protected:
     virtual void GameBehaviour_OnEnabling(GameBehaviour* entity);
     virtual void GameBehaviour_OnDisabling(GameBehaviour* entity);
     void SetIsLevelStarted(bool on) { isLevelStartedState = on; }
+    // Marks the level as ended; false when it had already ended (the report is then to be ignored).
+    bool ClaimLevelOutcome();
 
     std::vector<GameBehaviour*> gameBehaviours;
     UIManager* uiManagerBase = nullptr;
@@ -69,6 +75,9 @@ private:
     void Broadcast(Fn&& notify);
 
     bool isLevelStartedState = false;
+    bool levelEnded = false;
+    // Key R asked for a reload this frame; the new play cycle starts unpaused whatever else came.
+    bool restartRequested = false;
     static inline GameManager* current = nullptr;
 };
 

@@ -9,6 +9,8 @@ namespace Brantik {
 ENG_REGISTER_COMPONENT(LevelManager, "LevelManager");
 
 void LevelManager::NotifyLevelComplete() {
+    // The first outcome stands; a later one is not even felt.
+    if (GameManager* gm = GameManager::Current(); gm && gm->LevelHasEnded()) return;
     if (GameManager* gm = GameManager::Current())
         gm->LevelManager_NotifyLevelComplete();
     else
@@ -17,6 +19,7 @@ void LevelManager::NotifyLevelComplete() {
 }
 
 void LevelManager::NotifyLevelFailed() {
+    if (GameManager* gm = GameManager::Current(); gm && gm->LevelHasEnded()) return;
     if (GameManager* gm = GameManager::Current())
         gm->LevelManager_NotifyLevelFailed();
     else

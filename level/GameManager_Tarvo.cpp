@@ -1,5 +1,7 @@
 #include "level/GameManager_Tarvo.h"
 
+#include <vector>
+
 #include "characters/MainCharacter.h"
 #include "combat/TapFastSequence.h"
 #include "combat/TauntSequence.h"
@@ -55,6 +57,16 @@ void GameManager_Tarvo::Maincharacter_OnDeath() {
     if (mmResetTimeScale) mmResetTimeScale->Play();
 }
 
+void GameManager_Tarvo::EndSlowMotion() {
+    // Whatever slowed the game (a fight, an enemy's shot) is over with the level: the finish and the
+    // screens that follow run at normal speed.
+    std::vector<eng::FeedbackPlayer*> players;
+    GetWorld().FindObjectsOfType(players);
+    for (eng::FeedbackPlayer* player : players)
+        if (player->IsPlaying() && player->ChangesTimeScale()) player->Stop();
+    eng::Time::SetTimeScale(1.0f);
+}
+
 void GameManager_Tarvo::OnUpdate() {
     GameManager::OnUpdate();
     if (IsLevelStarted() && eng::Input::KeyDown(eng::Key::E)) {
@@ -99,10 +111,13 @@ void GameManager_Tarvo::ReportLevelEnd(bool won, int level, const std::string& m
 }
 
 void GameManager_Tarvo::LevelManager_NotifyLevelComplete() {
+    // The first outcome stands: a second win must not bank the score again, nor a win follow a loss.
+    if (LevelHasEnded()) return;
     RegisterEndLevelScore();
     bool wasRunning = IsLevelStarted();
     int level = Brantik::SaveManager::currentSave.level;
     GameManager::LevelManager_NotifyLevelComplete();
+    EndSlowMotion();
     if (wasRunning) ReportLevelEnd(true, level, "");
     WaitToExecute(
         [this] {
@@ -120,8 +135,10 @@ void GameManager_Tarvo::LevelManager_NotifyLevelComplete() {
 }
 
 void GameManager_Tarvo::LevelManager_NotifyLevelFailed(const std::string& loseMessage) {
+    if (LevelHasEnded()) return;
     bool wasRunning = IsLevelStarted();
     GameManager::LevelManager_NotifyLevelFailed();
+    EndSlowMotion();
     if (wasRunning) ReportLevelEnd(false, Brantik::SaveManager::currentSave.level, loseMessage);
     if (UIManager_Tarvo* ui = UIManager_Tarvo::Instance()) ui->GameManager_NotifyLevelFailed(loseMessage);
 }

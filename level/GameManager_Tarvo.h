@@ -56,6 +56,8 @@ protected:
 
 private:
     void ReportLevelEnd(bool won, int level, const std::string& message);
+    // Stops every feedback that changes the time scale and brings it back to 1.
+    void EndSlowMotion();
 
     int score = 0;
     bool warnedNoUiManager = false;

@@ -9,6 +9,8 @@ namespace Tarvo {
 ENG_REGISTER_COMPONENT(LevelManager_Tarvo, "LevelManager_Tarvo");
 
 void LevelManager_Tarvo::NotifyLevelFailed(const std::string& loseMessage) {
+    // The first outcome stands; a later one is not even felt.
+    if (GameManager_Tarvo* gm = GameManager_Tarvo::Instance(); gm && gm->LevelHasEnded()) return;
     if (GameManager_Tarvo* gm = GameManager_Tarvo::Instance())
         gm->LevelManager_NotifyLevelFailed(loseMessage);
     else

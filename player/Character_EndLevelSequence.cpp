@@ -76,6 +76,7 @@ void Character_EndLevelSequence::SetModeDropFromChair() {
         GetObject(), [this] { return currentCharaSpeed; }, [this](float s) { currentCharaSpeed = s; }, 0.0f,
         saltoAnimDuration)
         .SetEase(eng::EaseType::Linear)
+        .SetLink(this)
         .OnComplete([this] { OnPlayerLanding(); });
 }
 
@@ -89,13 +90,20 @@ void Character_EndLevelSequence::DoActionDropFromChair() {
         chairShootingAbility->UpdateCamTargetInFront();
 }
 
+bool Character_EndLevelSequence::StillFinishing() const {
+    return _owner && !_owner->IsDead && _owner->CurrentAction == Character::CharacterAction::EndLevel;
+}
+
 void Character_EndLevelSequence::OnPlayerLanding() {
+    // Shot during the drop: the loss stands, and a dead character strikes no pose.
+    if (!StillFinishing()) return;
     eng::Haptics::Play(eng::HapticKind::ImpactLight);
     WaitToExecute([this] { StartBossAnim(); }, delayToBeTheBoss, eng::Clock::Real);
     WaitToExecute([this] { SetModeBossWalk(); }, delayToBeTheBoss + BOSS_WALK_DELAY, eng::Clock::Real);
 }
 
 void Character_EndLevelSequence::StartBossAnim() {
+    if (!StillFinishing()) return;
     if (mm_boss) mm_boss->Play();
     WaitToExecute(
         [] {
@@ -108,6 +116,7 @@ void Character_EndLevelSequence::StartBossAnim() {
 }
 
 void Character_EndLevelSequence::SetModeBossWalk() {
+    if (!StillFinishing()) return;
     SetDoAction(&Character_EndLevelSequence::DoActionBossWalk);
     if (eng::Animator* anim = _owner ? _owner->AnimController() : nullptr)
         anim->SetTrigger(CharacterAnimParams::Name(CharacterAnimParams::TriggerParams::StartWalking));

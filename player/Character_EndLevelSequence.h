@@ -54,6 +54,8 @@ private:
     void DoActionDropFromChair();
     void DoActionBossWalk();
     void OnPlayerLanding();
+    // The finish goes on only while the character is alive and still in it.
+    bool StillFinishing() const;
     void StartBossAnim();
     void SetDoAction(void (Character_EndLevelSequence::*action)());
 

@@ -50,8 +50,13 @@ public:
     static double GameTime();
     static double RealTime();
     static long FrameCount();
+    // The scale game time runs at: 0 while paused, else the scale last set.
     static float TimeScale();
     static void SetTimeScale(float scale);
+    // A pause holds game time at 0 until it is lifted, whatever sets the scale meanwhile (ramps of
+    // slow-motion effects keep writing it underneath); lifting it resumes at that scale.
+    static void SetPaused(bool paused);
+    static bool IsPaused();
     static float FixedDeltaTime();
     static void SetFixedDeltaTime(float step);
     // Game seconds since the last scene load in single mode.
@@ -100,7 +105,7 @@ public:
     void Destroy(Component& component);
 
     // Queues a scene load; it takes effect at the end of the frame. Loads queued while loading run
-    // in the same flush.
+    // in the same flush. A load in single mode drops the loads queued before it.
     void LoadScene(std::string name, LoadMode mode);
     void LoadScene(int buildIndex, LoadMode mode);
     // Runs queued destruction and scene loads now (start-up, tests).
@@ -120,6 +125,8 @@ public:
     void RemoveSystems(const void* owner);
     // Told about every object just before it is torn down (tween, physics and render mirrors).
     CallbackList<Object&> OnObjectDestroyed;
+    // Told about every component just after its destroy hook (what it started elsewhere ends too).
+    CallbackList<Component&> OnComponentDestroyed;
     // Application notifications, sent to every live component.
     void NotifyApplicationPause(bool paused);
     void NotifyApplicationQuit();
@@ -169,6 +176,8 @@ public:
         double gameTime = 0, realTime = 0;
         long frameCount = 0;
         float timeScale = 1, fixedDeltaTime = 0.02f, maxDeltaTime = 1.0f / 3.0f;
+        bool paused = false;
+        float EffectiveTimeScale() const { return paused ? 0.0f : timeScale; }
         double sceneLoadGameTime = 0;
         float physicsAccumulator = 0;
     };

@@ -42,6 +42,11 @@ void FeedbackPlayer::OnDisable() {
     Stop();
 }
 
+bool FeedbackPlayer::ChangesTimeScale() const {
+    return std::any_of(effects.begin(), effects.end(),
+                       [](const FeedbackEffect& e) { return e.kind == FeedbackKind::TimeScale; });
+}
+
 float FeedbackPlayer::TotalDuration() const {
     float end = 0;
     for (const FeedbackEffect& e : effects) end = std::max(end, e.End());

@@ -34,6 +34,8 @@ public:
     void Stop();
     // From Play until the last effect is over or Stop.
     bool IsPlaying() const { return playing; }
+    // Whether any of its effects sets the time scale.
+    bool ChangesTimeScale() const;
     // Real seconds since Play.
     float Elapsed() const { return elapsed; }
     // Real seconds from Play to the end of the last effect.

@@ -122,13 +122,15 @@ TEST_F(CharacterFixture, TheMainCharactersDeathFailsTheLevelWithYouLoseAndStopsT
               (std::vector<HapticKind>{HapticKind::ImpactHeavy, HapticKind::Failure, HapticKind::Failure,
                                        HapticKind::ImpactLight}));
 
-    // A second death repeats the failure but not the death's own notifications.
+    // A second death repeats neither the death's own notifications nor the failure: the level is
+    // already lost.
     int deaths = 0;
     mc.OnDeathInstance.Add(this, [&] { ++deaths; });
     eng::Haptics::ClearRecorded();
     mc.Die();
     EXPECT_EQ(deaths, 0);
-    EXPECT_EQ(eng::Haptics::Recorded(), (std::vector<HapticKind>{HapticKind::Failure, HapticKind::Failure}));
+    EXPECT_EQ(mc.CurrentAction, Character::CharacterAction::Dead);
+    EXPECT_TRUE(eng::Haptics::Recorded().empty());
     EXPECT_EQ(ends.size(), 1u) << "the level ended once";
 }
 

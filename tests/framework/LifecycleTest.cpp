@@ -113,14 +113,31 @@ TEST_F(LifecycleTest, GameEndBeforeAnyStartDeliversNothing) {
     EXPECT_TRUE(log.empty());
 }
 
-TEST_F(LifecycleTest, SuccessAfterFailureEndsTheLevelOnceButStillAdvancesAndSaves) {
+// The first outcome of a level stands: a win after a loss neither advances nor saves, and a second
+// win does not add a second level.
+TEST_F(LifecycleTest, TheFirstOutcomeOfALevelStands) {
     AddListener("a");
     manager->GameStart();
     log.clear();
     manager->LevelFailed();
     EXPECT_FALSE(fs::exists(SaveManager::SavePath())) << "a failure does not save";
     manager->LevelSuccess();
-    EXPECT_EQ(log, (std::vector<std::string>{"a:LevelEnd", "a:GameEnd"}));
+    EXPECT_EQ(log, (std::vector<std::string>{"a:LevelEnd"}));
+    EXPECT_TRUE(manager->LevelHasEnded());
+    EXPECT_EQ(SaveManager::currentSave.level, 1);
+    EXPECT_FALSE(fs::exists(SaveManager::SavePath())) << "a late win saves nothing";
+
+    // The next play cycle brings a new manager, whose level can be won, once.
+    world.Destroy(*managerObject);
+    world.FlushEndOfFrame();
+    managerObject = &world.CreateObject("GameManager");
+    manager = managerObject->AddComponent<TestManager>();
+    AddListener("b");
+    manager->GameStart();
+    log.clear();
+    manager->LevelSuccess();
+    manager->LevelSuccess();
+    EXPECT_EQ(log, (std::vector<std::string>{"b:LevelEnd", "b:GameEnd"}));
     EXPECT_EQ(SaveManager::currentSave.level, 2);
     auto saved = SaveManager::LoadGame();
     ASSERT_TRUE(saved);

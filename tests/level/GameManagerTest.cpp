@@ -296,5 +296,103 @@ TEST_F(GameManagerTest, TheMainCharactersDeathFailsTheLevelWithYouLose) {
     EXPECT_EQ(WrittenSave().currencyCount, 70);
 }
 
+// Once a level is decided nothing decides it again: the first report stands, whatever follows in
+// the same load (the debug win during the finish, then the finish's own completion; a late finish
+// after the fatal shot; a shot after the win). The slow motion of the fight ends with the level.
+struct OutcomeCase {
+    const char* name;
+    const char* reports;  // in order: W a win (key E or the finish), L a loss, D the main character's death
+    bool won;
+};
+
+class GameManagerOutcomeTest : public GameManagerTest, public ::testing::WithParamInterface<OutcomeCase> {};
+
+TEST_P(GameManagerOutcomeTest, TheFirstOutcomeStands) {
+    const OutcomeCase& c = GetParam();
+    Brantik::GameData save;
+    save.currencyCount = 1000;
+    Boot(save);
+    gm->AddScore(1300);
+    Feedback("Slowmo")->Play();
+    Frame(30);
+    ASSERT_LT(eng::Time::TimeScale(), 0.2f) << "in the middle of a fight";
+    eng::Haptics::ClearRecorded();
+    for (const char* r = c.reports; *r; ++r) {
+        if (*r == 'W') LevelManager_Tarvo::Instance()->NotifyLevelComplete();
+        if (*r == 'L') LevelManager_Tarvo::Instance()->NotifyLevelFailed("TOO SLOW");
+        if (*r == 'D') MainCharacter::Instance()->Hit(static_cast<int>(MainCharacter::Instance()->Life()));
+        EXPECT_EQ(eng::Time::TimeScale(), 1.0f) << "the level has ended: normal time";
+        Frame();
+    }
+    Frame(240);  // past the reward hand-over
+    EXPECT_EQ(eng::Time::TimeScale(), 1.0f);
+
+    std::vector<nlohmann::json> ends = Events("level_end");
+    ASSERT_EQ(ends.size(), 1u);
+    EXPECT_EQ(ends[0]["won"], c.won);
+    Brantik::GameData written = WrittenSave();
+    EXPECT_EQ(written.level, c.won ? 2 : 1);
+    EXPECT_EQ(written.currencyCount, c.won ? 2300 : 1000) << "the score is banked once, for a win only";
+    EXPECT_EQ(UiWarnings(), c.won ? 1 : 0) << "one hand-over to the reward screen, for a win only";
+    const std::vector<eng::HapticKind>& pulses = eng::Haptics::Recorded();
+    EXPECT_EQ(std::count(pulses.begin(), pulses.end(), eng::HapticKind::Success), c.won ? 1 : 0);
+    EXPECT_EQ(std::count(pulses.begin(), pulses.end(), eng::HapticKind::Failure) > 0, !c.won);
+}
+
+INSTANTIATE_TEST_SUITE_P(Reports, GameManagerOutcomeTest,
+                         ::testing::Values(OutcomeCase{"WinDuringTheFinishThenItsCompletion", "WW", true},
+                                           OutcomeCase{"LossThenALateFinish", "LW", false},
+                                           OutcomeCase{"FatalShotThenALateFinish", "DW", false},
+                                           OutcomeCase{"WinThenALateShot", "WD", true},
+                                           OutcomeCase{"WinThenALoss", "WL", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(GameManagerTest, APauseHoldsThroughSlowMotionRampsUntilLiftedAndARestartLiftsIt) {
+    Boot();
+    eng::FeedbackPlayer* slowmo = Feedback("Slowmo");
+    slowmo->Play();  // a 0.35 s ramp down that rewrites the time scale every frame
+    Frame(5);
+    eng::Input::FeedKey(eng::Key::T);
+    Frame();
+    for (int i = 0; i < 60; ++i) {
+        Frame();
+        ASSERT_EQ(eng::Time::TimeScale(), 0.0f) << "frame " << i << " of the pause";
+    }
+    eng::Input::FeedKey(eng::Key::T);
+    Frame();
+    EXPECT_NEAR(eng::Time::TimeScale(), 0.15f, 1e-3f) << "lifted, the game goes on at the fight's pace";
+
+    // R and T in one frame: the restart wins, and the new play cycle runs, unpaused, at scale 1.
+    eng::Input::FeedKey(eng::Key::R);
+    eng::Input::FeedKey(eng::Key::T);
+    Frame();
+    Frame(30);
+    EXPECT_FALSE(eng::Time::IsPaused());
+    EXPECT_EQ(eng::Time::TimeScale(), 1.0f);
+    ASSERT_NE(GameManager_Tarvo::Instance(), nullptr);
+    EXPECT_NE(GameManager_Tarvo::Instance(), gm) << "the main scene was reloaded";
+}
+
+// However many restarts come in one frame (the Try-again button released in the frame of key R), the
+// play cycle's scenes are replaced once: one main character, one game manager, one level.
+TEST_F(GameManagerTest, RestartsInOneFrameReplaceThePlayCycleOnce) {
+    Boot();
+    for (int restarts : {2, 3}) {
+        SCOPED_TRACE(restarts);
+        for (int i = 0; i < restarts; ++i) GameManager_Tarvo::Instance()->RestartGame();
+        Frame(2);
+        std::vector<MainCharacter*> characters;
+        world.FindObjectsOfType(characters, true);
+        std::vector<GameManager_Tarvo*> managers;
+        world.FindObjectsOfType(managers, true);
+        EXPECT_EQ(characters.size(), 1u);
+        EXPECT_EQ(managers.size(), 1u);
+        int levels = 0;
+        for (const auto& scene : world.Scenes()) levels += scene->Name().rfind("SCN_Level_", 0) == 0;
+        EXPECT_EQ(levels, 1);
+        EXPECT_EQ(world.Scenes().size(), 3u) << "the main scene, the interface and the level";
+    }
+}
+
 }  // namespace
 }  // namespace Tarvo
