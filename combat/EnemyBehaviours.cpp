@@ -6,6 +6,7 @@
 #include "combat/Enemy.h"
 #include "combat/EnemyShootSequence.h"
 #include "combat/Weapon.h"
+#include "framework/GameManager.h"
 #include "platform/anim/Animator.h"
 #include "platform/canvas/Graphic.h"
 #include "platform/core/Object.h"
@@ -175,6 +176,9 @@ void Enemy_ShootPlayer::ShootPlayer() {
     WaitToExecute(
         [this] {
             EnemyShootSequence* sequence = EnemyShootSequence::Instance();
+            // Once the level is decided a shot takes the camera from nobody.
+            Brantik::GameManager* gm = Brantik::GameManager::Current();
+            if (gm && gm->LevelHasEnded()) return;
             if (sequence && !sequence->IsSequenceStarted() && LastBulletShot)
                 sequence->StartSequence(LastBulletShot);
         },

@@ -3,7 +3,9 @@
 #include "characters/Character_Body.h"
 #include "characters/MainCharacter.h"
 #include "combat/Weapon.h"
+#include "framework/GameManager.h"
 #include "platform/camera/VirtualCamera.h"
+#include "platform/core/EventStream.h"
 #include "platform/core/Object.h"
 #include "platform/fx/FeedbackPlayer.h"
 
@@ -38,12 +40,44 @@ void EnemyShootSequence::OnCreate() {
 }
 
 void EnemyShootSequence::OnDestroy() {
+    StopWatchingBullet();
     if (instance == this) instance = nullptr;
+}
+
+void EnemyShootSequence::StopWatchingBullet() {
+    if (watchedBullet) watchedBullet->OnFlightEnded.Remove(this, &EnemyShootSequence::Bullet_OnFlightEnded);
+    watchedBullet = nullptr;
+}
+
+void EnemyShootSequence::Bullet_OnFlightEnded(Bullet* ended) {
+    if (ended != watchedBullet) return;
+    StopWatchingBullet();
+    // Also raised while the scene goes, when nothing is to be decided any more.
+    if (!IsActiveAndEnabled()) return;
+    WaitToExecute([this] { DecideShot(); }, 1.0f, eng::Clock::Frames);
+}
+
+void EnemyShootSequence::DecideShot() {
+    MainCharacter* mc = MainCharacter::Instance();
+    if (!mc || mc->IsDead) return;
+    // A level already decided (a debug win during the shot) stays as it is.
+    if (Brantik::GameManager* gm = Brantik::GameManager::Current(); gm && gm->LevelHasEnded()) return;
+    if (eng::EventStream::Enabled()) eng::EventStream::Emit("enemy_shot_missed");
+    // The player has already lost control and the camera is on the shot: only its end can follow.
+    mc->Die();
 }
 
 void EnemyShootSequence::StartSequence(Bullet* enemyBullet) {
     Sequence::StartSequence();
     bullet = enemyBullet;
+    StopWatchingBullet();
+    if (bullet && bullet->InFlight()) {
+        watchedBullet = bullet;
+        bullet->OnFlightEnded.Add(this, &EnemyShootSequence::Bullet_OnFlightEnded);
+    } else {
+        // Already over (it hit something in the frame before the sequence) or no bullet at all.
+        WaitToExecute([this] { DecideShot(); }, 1.0f, eng::Clock::Frames);
+    }
     SetCameraActive(vCamChairRiding, false);
     SetCameraActive(vCamChairShooting, false);
     SetCameraActive(vCamEnemyShoot, true);

@@ -1,7 +1,8 @@
 #pragma once
 // Stages an enemy's shot at the player: a camera on the shooter, then, half a real second later, a
 // camera on the player turned toward the incoming bullet. The player loses control at once. Started
-// at most once per level; nothing in the game stops it.
+// at most once per level; nothing in the game stops it. The shot decides the level: a bullet that ends
+// without killing the player (a prop, the floor, its expiry, a pool re-use) fails it as a hit would.
 
 #include "framework/Sequence.h"
 #include "platform/core/Math.h"
@@ -39,10 +40,15 @@ public:
 
 private:
     void SwitchCamerasFromBulletToChara();
+    void Bullet_OnFlightEnded(Bullet* ended);
+    void StopWatchingBullet();
+    // The frame after the followed bullet ended, once its hit (if any) has been dealt.
+    void DecideShot();
     void UpdateCamAimTarget();
     void UpdateCamBias();
 
     Bullet* bullet = nullptr;
+    Bullet* watchedBullet = nullptr;
     static inline EnemyShootSequence* instance = nullptr;
 };
 

@@ -99,6 +99,13 @@ void Bullet::Init() {
     velocityXZ = {};
     velocityY = {};
     pendingDisable = WaitToExecute([this] { GetObject().SetActive(false); }, destroyDelay, eng::Clock::Real);
+    inFlight = true;
+}
+
+void Bullet::OnDisable() {
+    if (!inFlight) return;
+    inFlight = false;
+    OnFlightEnded.Invoke(this);
 }
 
 void Bullet::OnUpdate() {

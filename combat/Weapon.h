@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "platform/core/Callbacks.h"
 #include "platform/core/Component.h"
 #include "platform/core/Math.h"
 #include "platform/core/TypeRegistry.h"
@@ -52,8 +53,14 @@ public:
     void Init();
     Weapon* Owner = nullptr;
     float Speed = 10.0f;
+    // From Init until the flight ends.
+    bool InFlight() const { return inFlight; }
+    // Raised once when a flight ends, however it ends: a character, a prop or the floor, its expiry,
+    // the pool taking the bullet back for a new shot, or the scene going.
+    eng::CallbackList<Bullet*> OnFlightEnded;
 
     void OnCreate() override;
+    void OnDisable() override;
     void OnUpdate() override;
     void OnContactEnter(const eng::Contact& contact) override;
     void OnTriggerEnter(eng::Collider& other) override;
@@ -74,6 +81,7 @@ private:
     eng::DelayedCallHandle pendingDisable;
     eng::Vec3 velocityXZ{};
     eng::Vec3 velocityY{};
+    bool inFlight = false;
 };
 
 }  // namespace Tarvo
