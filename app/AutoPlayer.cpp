@@ -1,9 +1,12 @@
 #include "app/AutoPlayer.h"
 
+#include <random>
 #include <vector>
 
 #include "characters/Character.h"
 #include "characters/Character_Body.h"
+#include "combat/TapFastSequence.h"
+#include "framework/GameManager.h"
 #include "platform/camera/CameraBrain.h"
 #include "platform/canvas/Canvas.h"
 #include "platform/core/Input.h"
@@ -55,23 +58,41 @@ bool ButtonOnScreen(eng::World& world, std::vector<Brantik::UIButton*>& buttons,
 }  // namespace
 
 void AutoPlayer::Feed() {
-    ++frame;
     // Lift one frame after every touch, so each touch is a fresh tap.
     if (down) {
         eng::Input::FeedPointerUp();
         down = false;
         return;
     }
-    // Ten taps a second: enough to start the game and keep the run-up gauge full. With an enemy in
-    // view the tap goes to the nearest one, so the ride's shots find their targets; between levels it
-    // goes to the screen's button.
-    if (frame % 6 != 0) return;
+    // Ten taps a second: enough to start the game and keep the run-up gauge full. An aimed tap at an
+    // enemy takes a person longer, so the next one comes later.
+    if (++framesSinceTap < framesToNextTap) return;
     eng::Vec3 at{static_cast<float>(eng::Screen::Width()) * 0.5f,
                  static_cast<float>(eng::Screen::Height()) * 0.5f, 0};
-    // Screens' buttons when no enemy is in view, so a run goes from floor to floor.
-    if (!NearestEnemyOnScreen(world, characters, at)) ButtonOnScreen(world, buttons, at);
+    // While a level is being played the taps go to the enemies; once it is decided (won or lost)
+    // they go to the screen's button, whatever is still standing in view, so a run goes on from floor
+    // to floor.
+    Brantik::GameManager* manager = Brantik::GameManager::Current();
+    bool playing = manager && manager->IsLevelStarted() && !manager->LevelHasEnded();
+    // The run-up wants taps, as fast as can be, anywhere.
+    TapFastSequence* runUp = TapFastSequence::Instance();
+    bool runningUp = runUp && runUp->IsSequenceStarted();
+    bool aimed = false;
+    if (playing && !runningUp) {
+        aimed = NearestEnemyOnScreen(world, characters, at);
+        if (aimed) {
+            std::uniform_real_distribution<float> unit(-1.0f, 1.0f);
+            float reach = kAimError * static_cast<float>(eng::Screen::Width());
+            at.x += unit(aimError) * reach;
+            at.y += unit(aimError) * reach;
+        }
+    } else {
+        ButtonOnScreen(world, buttons, at);
+    }
     eng::Input::FeedPointerDown(at.x, at.y);
     down = true;
+    framesSinceTap = 0;
+    framesToNextTap = aimed ? kFramesBetweenAimedTaps : kFramesBetweenTaps;
 }
 
 }  // namespace Tarvo

@@ -1,7 +1,10 @@
 #pragma once
 // A built-in player for headless runs: taps fast while the run-up gauge is up, taps at living enemies
-// during the ride, and presses the screens' buttons between levels.
+// during the ride, and presses the screens' buttons between levels. Its aim at an enemy is off by a
+// little, from a generator of its own (the game's draws stay the game's and a run repeats), so it
+// wins most floors and loses some, as a person would.
 
+#include <random>
 #include <vector>
 
 namespace eng {
@@ -26,7 +29,14 @@ private:
     // Reused between taps, so the player does not allocate in the frame.
     std::vector<Character*> characters;
     std::vector<Brantik::UIButton*> buttons;
-    long frame = 0;
+    // Frames from one tap to the next (60 a second), and the aim's error: up to this share of the
+    // screen's width off the enemy, in any direction.
+    static constexpr int kFramesBetweenTaps = 6;
+    static constexpr int kFramesBetweenAimedTaps = 20;
+    static constexpr float kAimError = 0.06f;
+    std::minstd_rand aimError{20261223u};
+    int framesSinceTap = 0;
+    int framesToNextTap = kFramesBetweenTaps;
     bool down = false;
 };
 

@@ -38,7 +38,6 @@ GameApp::~GameApp() {
 
 bool GameApp::Start(const CommandLine& opts, std::string& error) {
     options = opts;
-    QuitRequested() = false;
     if (!options.dataDir.empty()) eng::Storage::SetDataFolder(options.dataDir);
 
     if (!options.eventsFile.empty()) {
@@ -81,6 +80,7 @@ bool GameApp::Start(const CommandLine& opts, std::string& error) {
         line["frame"] = world ? world->TimeData().frameCount : 0;
         line["game_time"] = world ? world->TimeData().gameTime : 0.0;
         line["real_time"] = world ? world->TimeData().realTime : 0.0;
+        line["time_scale"] = world ? world->TimeData().EffectiveTimeScale() : 1.0f;
     });
     eng::Input::Reset();
     if (options.autoplay) autoPlayer = std::make_unique<AutoPlayer>(*world);
@@ -131,16 +131,27 @@ namespace {
 void OnSignal(int) {
     GameApp::QuitRequested() = true;
 }
+int quitSignalGuards = 0;
 }  // namespace
 
 GameApp::QuitSignals::QuitSignals() {
+    if (quitSignalGuards++ > 0) return;
+    QuitRequested() = false;
     std::signal(SIGINT, OnSignal);
     std::signal(SIGTERM, OnSignal);
 }
 
 GameApp::QuitSignals::~QuitSignals() {
+    if (--quitSignalGuards > 0) return;
     std::signal(SIGINT, SIG_DFL);
     std::signal(SIGTERM, SIG_DFL);
+}
+
+int RunHeadlessGame(const CommandLine& options, std::string& error) {
+    GameApp::QuitSignals signals;
+    GameApp app;
+    if (!app.Start(options, error)) return 2;
+    return app.RunHeadless();
 }
 
 int GameApp::RunHeadless() {

@@ -47,7 +47,9 @@ public:
 
     // Set from signal handlers: the loop quits through the ordinary path at the next frame.
     static std::atomic<bool>& QuitRequested();
-    // SIGINT and SIGTERM set QuitRequested while the guard lives.
+    // SIGINT and SIGTERM set QuitRequested while the guard lives. The outermost guard starts with no
+    // request; guards inside it (the frame loop's) keep what came before them, such as a signal that
+    // arrived while the game was loading.
     class QuitSignals {
     public:
         QuitSignals();
@@ -66,6 +68,11 @@ private:
     double realTime = 0;
     bool quit = false;
 };
+
+// The headless game as main runs it: the quit signals are caught from before the boot, so one that
+// comes while the game is still loading ends it through the ordinary quit, which saves. Returns the
+// exit code; 2 with `error` set when the game cannot start.
+int RunHeadlessGame(const CommandLine& options, std::string& error);
 
 // The content folder when none is given: $TARVO_CONTENT, else the game's own content.
 std::string DefaultContentFolder();

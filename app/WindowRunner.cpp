@@ -38,6 +38,8 @@ int RunInWindow(const CommandLine& options) {
         std::fprintf(stderr, "tarvo: no display to open a window on; run it with --headless\n");
         return 2;
     }
+    // Before the window and the boot, so a quit signal that comes while loading still saves.
+    GameApp::QuitSignals signals;
     eng::SdlBackend backend;
     eng::BackendOptions backendOptions;
     backendOptions.window.width = options.windowWidth;
@@ -63,7 +65,6 @@ int RunInWindow(const CommandLine& options) {
         audio.SetDevicePulling(true);
     eng::Haptics::SetOutput([&backend](eng::HapticKind kind) { backend.PlayHaptic(kind); });
 
-    GameApp::QuitSignals signals;
     bool quit = false;
     bool muted = false;
     backend.SetAppEventHandler([&](eng::AppEvent e) {

@@ -46,10 +46,7 @@ int main(int argc, char** argv) {
         return 2;
 #endif
     }
-    Tarvo::GameApp app;
-    if (!app.Start(*options, error)) {
-        std::fprintf(stderr, "tarvo: %s\n", error.c_str());
-        return 2;
-    }
-    return app.RunHeadless();
+    int code = Tarvo::RunHeadlessGame(*options, error);
+    if (!error.empty()) std::fprintf(stderr, "tarvo: %s\n", error.c_str());
+    return code;
 }

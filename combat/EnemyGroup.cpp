@@ -5,6 +5,7 @@
 #include "characters/MainCharacter.h"
 #include "combat/Enemy.h"
 #include "combat/Trigger.h"
+#include "framework/GameManager.h"
 #include "platform/core/EventStream.h"
 #include "platform/core/Object.h"
 #include "platform/core/Random.h"
@@ -45,6 +46,8 @@ void EnemyGroup::OnDestroy() {
 }
 
 void EnemyGroup::EnterTriger_OnEnter(eng::Collider&) {
+    // A level already decided (a debug win mid-ride) starts no more fights.
+    if (Brantik::GameManager* gm = Brantik::GameManager::Current(); gm && gm->LevelHasEnded()) return;
     if (eng::EventStream::Enabled())
         eng::EventStream::Emit("group_enter",
                                {{"group", GetObject().Name()}, {"enemies", aliveEnemies.size()}});
@@ -58,6 +61,27 @@ void EnemyGroup::EnterTriger_OnEnter(eng::Collider&) {
         watchedMainCharacter = mc;
     }
     for (Enemy* e : aliveEnemies) e->EnemyGroup_NotifyMainCharaDetected();
+    engaged = true;
+}
+
+void EnemyGroup::OnUpdate() {
+    if (!engaged || rideHasPassed || aliveEnemies.empty()) return;
+    MainCharacter* mc = MainCharacter::Instance();
+    if (!mc) return;
+    // Levels run along world forward: the ride has passed an enemy once it is this far beyond it.
+    constexpr float kPassedBy = 1.0f;
+    float rideZ = mc->Position().z;
+    bool anyStanding = false;
+    for (Enemy* e : aliveEnemies) {
+        if (e->IsDead) continue;  // leaves the list on its own a moment after its death
+        if (e->Position().z + kPassedBy > rideZ) return;
+        anyStanding = true;
+    }
+    if (!anyStanding) return;
+    rideHasPassed = true;
+    if (eng::EventStream::Enabled())
+        eng::EventStream::Emit("group_passed",
+                               {{"group", GetObject().Name()}, {"enemies", aliveEnemies.size()}});
 }
 
 void EnemyGroup::Character_OnDeath(Character* character) {

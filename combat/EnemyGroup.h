@@ -33,8 +33,13 @@ public:
     // The group's enemies in notification order, shrinking `deathDelayToRemoveEnemyFromList` real
     // seconds after each death.
     std::vector<Enemy*> aliveEnemies;
+    // The fight is over when no enemy is left, or once the ride has passed every one still standing
+    // (one that ran out of view or was left behind cannot be reached any more).
+    bool FightIsOver() const { return aliveEnemies.empty() || rideHasPassed; }
+    bool RideHasPassed() const { return rideHasPassed; }
 
     void OnFirstFrame() override;
+    void OnUpdate() override;
     void OnDestroy() override;
 
     static void Describe(eng::TypeBuilder<EnemyGroup>& t);
@@ -53,6 +58,8 @@ private:
     void MainCharacter_OnDeath();
 
     class MainCharacter* watchedMainCharacter = nullptr;
+    bool engaged = false;
+    bool rideHasPassed = false;
 };
 
 class EnableRandomEnemyGroup : public eng::Component {

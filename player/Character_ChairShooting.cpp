@@ -9,6 +9,7 @@
 #include "combat/EnemyGroup.h"
 #include "combat/Trigger.h"
 #include "combat/Weapon.h"
+#include "framework/GameManager.h"
 #include "framework/SaveManager.h"
 #include "framework/Sounds.h"
 #include "platform/anim/AimControllerComponent.h"
@@ -124,6 +125,8 @@ void Character_ChairShooting::SetModeShootSlowmo() {
 
 void Character_ChairShooting::EnemyGroup_OnEnter(EnemyGroup* enemyGroup) {
     if (!enemyGroup || enemyGroup->aliveEnemies.empty()) return;
+    // After the level is decided the ride slows for nothing.
+    if (Brantik::GameManager* gm = Brantik::GameManager::Current(); gm && gm->LevelHasEnded()) return;
     if (Brantik::SaveManager::currentSave.level == 1 && groupEnterCount == 0) {
         Enemy* first = enemyGroup->aliveEnemies.front();
         Vec3 at = first->Body() && first->Body()->Center() ? first->Body()->Center()->Position()
@@ -152,7 +155,7 @@ void Character_ChairShooting::DoActionShootNormal() {
 
 void Character_ChairShooting::DoActionShootSlowmo() {
     if (!currentEnemyGroup) return;
-    if (currentEnemyGroup->aliveEnemies.empty()) {
+    if (currentEnemyGroup->FightIsOver()) {
         SetModeShootNormal();
         return;
     }

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -177,6 +178,27 @@ TEST_F(PlayCycleTest, TheBuiltInPlayerWinsTheFirstFloorFightingEveryGroup) {
     EXPECT_GE(SavedData().currencyCount, (*end)["score"].get<int>()) << "the level's score goes to the coins";
 }
 
+// The built-in player plays on for as long as it runs: floor after floor, each level decided and the
+// next one started, normal time at every end, whatever was left standing in view.
+TEST_F(PlayCycleTest, TheBuiltInPlayerPlaysFloorAfterFloorWithoutStalling) {
+    PlayRun run = Play("", 300.0, true);
+    std::vector<double> starts;
+    int ends = 0, wins = 0;
+    for (const auto& e : run.events) {
+        if (e["event"] == "level_start") starts.push_back(e["real_time"].get<double>());
+        if (e["event"] != "level_end") continue;
+        ++ends;
+        wins += e["won"].get<bool>();
+        EXPECT_EQ(e["time_scale"], 1.0) << "level " << e["level"] << " ends in normal time";
+    }
+    EXPECT_GE(ends, 6) << "six floors in a row";
+    EXPECT_GT(wins, ends / 2) << "it wins most";
+    ASSERT_FALSE(starts.empty());
+    starts.push_back(run.events.back()["real_time"].get<double>());
+    for (size_t i = 1; i < starts.size(); ++i)
+        EXPECT_LT(starts[i] - starts[i - 1], 75.0) << "floor " << i << " took too long: stalled";
+}
+
 TEST_F(PlayCycleTest, ATerminatedRunQuitsThroughTheGameAndSaves) {
     // No frame limit: the run goes on until the signal, which must end it through the quit path.
     std::string data = (folder / "data").string();
@@ -191,6 +213,36 @@ TEST_F(PlayCycleTest, ATerminatedRunQuitsThroughTheGameAndSaves) {
     ASSERT_GE(kinds.size(), 2u);
     EXPECT_EQ(kinds[kinds.size() - 2], "save");
     EXPECT_EQ(kinds.back(), "quit");
+}
+
+TEST_F(PlayCycleTest, AQuitSignalWhileTheGameIsStillLoadingEndsItThroughTheSave) {
+    // The signal is raised from inside the boot, at the first line the loading game logs (its
+    // "Creating save file" on a fresh folder): no timing involved. Without handlers installed by
+    // then, the signal's default action ends this very test process.
+    bool raised = false;
+    int sink = eng::Log::AddSink([&raised](const eng::LogMessage&) {
+        if (raised) return;
+        raised = true;
+        std::raise(SIGTERM);
+    });
+    CommandLine options;
+    options.headless = true;
+    options.dataDir = (folder / "data").string();
+    options.contentDir = std::string(TARVO_SOURCE_DIR) + "/content";
+    options.eventsFile = (folder / "events.jsonl").string();
+    std::string error;
+    // No frame limit: only the signal ends the run.
+    int code = RunHeadlessGame(options, error);
+    eng::Log::RemoveSink(sink);
+    EXPECT_TRUE(raised);
+    EXPECT_EQ(code, 0) << error;
+    std::ifstream in(folder / "events.jsonl");
+    std::vector<nlohmann::json> events;
+    for (std::string line; std::getline(in, line);) events.push_back(nlohmann::json::parse(line));
+    ASSERT_GE(events.size(), 2u);
+    EXPECT_EQ(events[events.size() - 2]["event"], "save");
+    EXPECT_EQ(events.back()["event"], "quit");
+    EXPECT_EQ(events.back()["frame"], 0) << "the quit comes before the first frame";
 }
 
 TEST_F(PlayCycleTest, ADamagedSaveIsKeptAsideAndTheGameStartsFresh) {
