@@ -74,7 +74,8 @@ void Explosive::Explode() {
     eng::Vec3 here = GetObject().Position();
     for (Enemy* enemy : inRangeEnemies) {
         float d = eng::Distance(enemy->Position(), here);
-        WaitToExecute([enemy] { enemy->Die(); }, d / kBlastSpeed, eng::Clock::Real);
+        // Owned by the enemy: the call goes with it if the enemy goes before the blast reaches it.
+        enemy->WaitToExecute([enemy] { enemy->Die(); }, d / kBlastSpeed, eng::Clock::Real);
     }
 }
 

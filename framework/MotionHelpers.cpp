@@ -43,9 +43,11 @@ void TweenAxisMove::Cycle() {
     Vec3 axis = _type == ObjectType::X   ? Vec3::Right()
                 : _type == ObjectType::Y ? Vec3::Up()
                                          : Vec3::Forward();
-    eng::tweens::Move(*_object, _object->Position() + axis * _addToAxis, _duration).OnComplete([this] {
-        eng::tweens::Move(*_object, _initialPosition, 0.0f).OnComplete([this] { Cycle(); });
-    });
+    eng::tweens::Move(*_object, _object->Position() + axis * _addToAxis, _duration)
+        .SetLink(this)
+        .OnComplete([this] {
+            eng::tweens::Move(*_object, _initialPosition, 0.0f).SetLink(this).OnComplete([this] { Cycle(); });
+        });
 }
 
 void TweenPosition::Describe(eng::TypeBuilder<TweenPosition>& t) {
@@ -65,7 +67,7 @@ void TweenPosition::OnCreate() {
 void TweenPosition::Step(int index) {
     if (!rt) return;
     const Vec3 targets[] = {position1, position2, position3, position4, position5, initialPosition};
-    eng::tweens::LocalMove(*rt, targets[index], duration).OnComplete([this, index] {
+    eng::tweens::LocalMove(*rt, targets[index], duration).SetLink(this).OnComplete([this, index] {
         Step((index + 1) % 6);
     });
 }
@@ -82,7 +84,9 @@ void TweenPositionPulse::Step(bool first) {
     if (!rt) return;
     Vec3 p = rt->LocalPosition();
     p.x = first ? position : position2;
-    eng::tweens::LocalMove(*rt, p, duration).SetEase(ease).OnComplete([this, first] { Step(!first); });
+    eng::tweens::LocalMove(*rt, p, duration).SetEase(ease).SetLink(this).OnComplete([this, first] {
+        Step(!first);
+    });
 }
 
 void TweenPulse::Describe(eng::TypeBuilder<TweenPulse>& t) {
@@ -96,7 +100,8 @@ void TweenPulse::OnFirstFrame() {
     if (_rt)
         eng::tweens::Scale(*_rt, _scale, _duration)
             .SetLoops(-1, eng::LoopType::Yoyo)
-            .SetUpdate(ignoreTimeScale);
+            .SetUpdate(ignoreTimeScale)
+            .SetLink(this);
 }
 
 void TweenRotation::Describe(eng::TypeBuilder<TweenRotation>& t) {
@@ -116,12 +121,14 @@ void TweenRotation::Out() {
     eng::tweens::LocalRotate(*rt, eng::Quat::Euler(rotation), duration)
         .SetDelay(delay)
         .SetEase(ease)
+        .SetLink(this)
         .OnComplete([this] { Back(); });
 }
 
 void TweenRotation::Back() {
     eng::tweens::LocalRotate(*rt, eng::Quat::Euler(initialRotation), duration)
         .SetDelay(delay)
+        .SetLink(this)
         .OnComplete([this] { Out(); });
 }
 

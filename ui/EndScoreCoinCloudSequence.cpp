@@ -107,7 +107,7 @@ void EndScoreCoinCloudSequence::Launch(eng::Object& coin) {
         return eng::tweens::Move(coin, img_hudCoins ? img_hudCoins->GetObject().Position() : coin.Position(),
                                  flight);
     }();
-    tween.SetDelay(delay).OnComplete([this, c] { CoinArrived(*c); });
+    tween.SetDelay(delay).SetLink(this).OnComplete([this, c] { CoinArrived(*c); });
 }
 
 void EndScoreCoinCloudSequence::CoinArrived(eng::Object& coin) {

@@ -130,16 +130,19 @@ void Screen_ChestRoom::DisplayMoreKeysOffer() {
         eng::tweens::Scale(*moreKeyGroup, 1.0f, 0.2f).SetEase(eng::EaseType::OutBack, 2.0f);
     }
     if (!keyGroup) return;
-    eng::tweens::Scale(*keyGroup, 0.0f, 0.2f).SetEase(eng::EaseType::OutCubic).OnComplete([this] {
-        if (!IsShown()) return;
-        keyGroup->SetActive(false);
-        WaitToExecute(
-            [this] {
-                if (BTN_noThanks)
-                    UIUtils::DisplayText(BTN_noThanks->GetObject().GetComponent<eng::Text>(), 2.0f);
-            },
-            delayToDisplaySkip);
-    });
+    eng::tweens::Scale(*keyGroup, 0.0f, 0.2f)
+        .SetEase(eng::EaseType::OutCubic)
+        .SetLink(this)
+        .OnComplete([this] {
+            if (!IsShown()) return;
+            keyGroup->SetActive(false);
+            WaitToExecute(
+                [this] {
+                    if (BTN_noThanks)
+                        UIUtils::DisplayText(BTN_noThanks->GetObject().GetComponent<eng::Text>(), 2.0f);
+                },
+                delayToDisplaySkip);
+        });
 }
 
 void Screen_ChestRoom::BTN_moreKeys_OnClick() {

@@ -104,9 +104,13 @@ void Screen_LevelCompleted::NotifyIntroAnimationEnd() {
         eng::tweens::Move(key, step.IMG_keyReady->GetObject().Position(), 0.5f)
             .SetEase(eng::EaseType::OutCubic);
     eng::tweens::LocalRotateEuler(key, {0, 0, 360}, 0.2f).SetDelay(0.3f);
-    eng::tweens::Scale(key, 0.3f, 0.2f).SetDelay(0.3f).SetEase(eng::EaseType::OutCubic).OnComplete([this] {
-        if (IsShown()) DisplayNewKeyStep();
-    });
+    eng::tweens::Scale(key, 0.3f, 0.2f)
+        .SetDelay(0.3f)
+        .SetEase(eng::EaseType::OutCubic)
+        .SetLink(this)
+        .OnComplete([this] {
+            if (IsShown()) DisplayNewKeyStep();
+        });
     if (keyBGShine) eng::tweens::Scale(keyBGShine->GetObject(), 0.0f, 0.2f).SetEase(eng::EaseType::OutCubic);
 }
 
@@ -118,9 +122,12 @@ void Screen_LevelCompleted::DisplayNewKeyStep() {
         earned.SetActive(true);
         if (step.FX_splash) step.FX_splash->Play();
         earned.SetLocalScale({0, 0, 0});
-        eng::tweens::Scale(earned, 1.0f, 0.2f).SetEase(eng::EaseType::OutBack, 6.0f).OnComplete([this] {
-            if (IsShown()) OnEndDisplayKeySteps();
-        });
+        eng::tweens::Scale(earned, 1.0f, 0.2f)
+            .SetEase(eng::EaseType::OutBack, 6.0f)
+            .SetLink(this)
+            .OnComplete([this] {
+                if (IsShown()) OnEndDisplayKeySteps();
+            });
     }
     step.TintLink(step.enabledColor);
     if (nextKeyStep >= 0) {

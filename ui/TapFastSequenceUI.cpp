@@ -69,7 +69,7 @@ void TapFastSequenceUI::StopSequence() {
     stopped = true;
     if (groupGauge) FadeOut(groupGauge, 0.3f);
     if (groupHand)
-        FadeOut(groupHand, 0.3f).OnComplete([this] { HidePrompt(); });
+        FadeOut(groupHand, 0.3f).SetLink(this).OnComplete([this] { HidePrompt(); });
     else
         HidePrompt();
 }

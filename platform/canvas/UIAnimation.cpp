@@ -110,9 +110,11 @@ void UIAnimation::Play(UIAnimationKind kind, Callback done) {
             }
         }
         if (tween.Handle().IsNull()) continue;
-        tween.SetDelay(step.delay).SetEase(step.ease).SetUpdate(realTime).OnComplete([this, myToken] {
-            StepDone(myToken);
-        });
+        tween.SetDelay(step.delay)
+            .SetEase(step.ease)
+            .SetUpdate(realTime)
+            .SetLink(this)
+            .OnComplete([this, myToken] { StepDone(myToken); });
         running.push_back(tween.Handle());
         ++pending;
     }

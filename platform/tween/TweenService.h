@@ -2,7 +2,8 @@
 // The world's tweens: one TweenSystem per world, advanced in SystemPhase::Tweens (after the delayed
 // calls) with the frame's game and real deltas. When an object is torn down, every tween keyed by
 // it is killed without completing, so a tween never writes into a dead object. Key tweens of a
-// component's values by its object for the same protection. Main thread only.
+// component's values by its object for the same protection; a tween whose functions capture a
+// component on another object is linked to it (Tween::SetLink) and dies with it. Main thread only.
 
 #include <cstddef>
 
@@ -25,6 +26,7 @@ public:
 
 private:
     void OnObjectDestroyed(Object& object);
+    void OnComponentDestroyed(Component& component);
 
     World& world;
     TweenSystem system;

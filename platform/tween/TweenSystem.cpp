@@ -128,6 +128,11 @@ Tween& Tween::OnComplete(TweenCallback callback) {
     return *this;
 }
 
+Tween& Tween::SetLink(const void* owner) {
+    if (auto* s = system ? system->Find(handle) : nullptr) s->link = owner;
+    return *this;
+}
+
 Tween& Tween::Pause() {
     if (system) system->Pause(handle);
     return *this;
@@ -408,6 +413,15 @@ void TweenSystem::KillTarget(const void* target, bool complete) {
     for (std::size_t i = 0; i < count; ++i) {
         std::uint32_t index = active[i];
         if (slots[index].live && slots[index].target == target) KillAt(index, complete);
+    }
+}
+
+void TweenSystem::KillLinked(const void* owner) {
+    if (!owner) return;
+    std::size_t count = active.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        std::uint32_t index = active[i];
+        if (slots[index].live && slots[index].link == owner) KillAt(index, false);
     }
 }
 

@@ -74,6 +74,10 @@ public:
     Tween& From();
     // Runs once after the last loop, or when killed with complete = true.
     Tween& OnComplete(TweenCallback callback);
+    // Ties the tween to what its functions capture (usually the component that made it) when that
+    // is not the target: KillLinked(owner) ends it without completing. The world's tween service
+    // does so as each component is destroyed, so a callback never runs on a freed component.
+    Tween& SetLink(const void* owner);
 
     Tween& Pause();
     Tween& Play();
@@ -145,6 +149,8 @@ public:
     void PauseTarget(const void* target);
     void PlayTarget(const void* target);
     int CountTarget(const void* target) const;
+    // Every tween linked to `owner` (SetLink), killed without completing.
+    void KillLinked(const void* owner);
     // Scene unload.
     void KillAll(bool complete = false);
 
@@ -178,6 +184,7 @@ private:
         EaseType ease = kDefaultEase;
         EaseShape shape;
         const void* target = nullptr;
+        const void* link = nullptr;
         float duration = 0;
         float delay = 0;
         float delayLeft = 0;

@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "framework/MotionHelpers.h"
 #include "platform/core/Object.h"
+#include "platform/tween/Tweens.h"
 
 namespace Brantik {
 namespace {
@@ -25,6 +28,79 @@ TEST(MotionHelpersTest, AConveyorPastItsEndJumpsBackInTheSameFrame) {
     world.Frame(0.1f);
     EXPECT_NEAR(box.Position().x, 0.2f, 1e-5f);
 }
+
+// The looping tween components restart their tween from its completion. When the component goes
+// while the object it moves stays, the loop must go with it: its callback would run on a freed
+// component.
+struct LoopCase {
+    const char* name;
+    std::function<void(eng::Object& holder, eng::Object& target)> add;
+};
+
+class LoopingTweenTest : public ::testing::TestWithParam<LoopCase> {};
+
+TEST_P(LoopingTweenTest, EndsWhenTheComponentGoesWhileItsTargetStays) {
+    for (bool componentAlone : {false, true}) {
+        SCOPED_TRACE(componentAlone ? "the component alone" : "the component's object");
+        eng::World world;
+        eng::Object& target = world.CreateObject("target");
+        eng::Object& holder = world.CreateObject("holder");
+        holder.SetActive(false);
+        GetParam().add(holder, target);
+        holder.SetActive(true);
+        for (int i = 0; i < 10; ++i) world.Frame(0.05f);
+        ASSERT_GT(eng::tweens::Of(target).Count(), 0) << "the loop runs";
+        if (componentAlone)
+            world.Destroy(*holder.Components().back());
+        else
+            world.Destroy(holder);
+        for (int i = 0; i < 40; ++i) world.Frame(0.05f);
+        EXPECT_EQ(eng::tweens::Of(target).Count(), 0);
+        eng::Vec3 resting = target.LocalPosition();
+        world.Frame(0.05f);
+        EXPECT_EQ(target.LocalPosition(), resting);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Components, LoopingTweenTest,
+                         ::testing::Values(LoopCase{"TweenAxisMove",
+                                                    [](eng::Object& holder, eng::Object& target) {
+                                                        auto* c = holder.AddComponent<TweenAxisMove>();
+                                                        c->_object = &target;
+                                                        c->_type = TweenAxisMove::ObjectType::Y;
+                                                        c->_addToAxis = 1;
+                                                        c->_duration = 0.2f;
+                                                    }},
+                                           LoopCase{"TweenPosition",
+                                                    [](eng::Object& holder, eng::Object& target) {
+                                                        auto* c = holder.AddComponent<TweenPosition>();
+                                                        c->rt = &target;
+                                                        c->duration = 0.1f;
+                                                        c->position1 = {1, 0, 0};
+                                                    }},
+                                           LoopCase{"TweenPositionPulse",
+                                                    [](eng::Object& holder, eng::Object& target) {
+                                                        auto* c = holder.AddComponent<TweenPositionPulse>();
+                                                        c->rt = &target;
+                                                        c->position = 1;
+                                                        c->position2 = -1;
+                                                        c->duration = 0.1f;
+                                                    }},
+                                           LoopCase{"TweenRotation",
+                                                    [](eng::Object& holder, eng::Object& target) {
+                                                        auto* c = holder.AddComponent<TweenRotation>();
+                                                        c->rt = &target;
+                                                        c->rotation = {0, 0, 45};
+                                                        c->duration = 0.1f;
+                                                    }},
+                                           LoopCase{"TweenPulse",
+                                                    [](eng::Object& holder, eng::Object& target) {
+                                                        auto* c = holder.AddComponent<TweenPulse>();
+                                                        c->_rt = &target;
+                                                        c->_duration = 0.1f;
+                                                        c->_scale = {2, 2, 2};
+                                                    }}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(MotionHelpersTest, RandomChildWithOneChildAlwaysShowsIt) {
     for (int i = 0; i < 5; ++i) {
