@@ -1,6 +1,7 @@
 #include "framework/Skins.h"
 
 #include <cmath>
+#include <vector>
 
 #include "framework/SaveManager.h"
 #include "platform/core/Log.h"
@@ -42,6 +43,8 @@ void SkinItemReplaceMaterial::Describe(eng::TypeBuilder<SkinItemReplaceMaterial>
 void SkinItemReplaceTexture::Describe(eng::TypeBuilder<SkinItemReplaceTexture>& t) {
     t.Field("mat", &SkinItemReplaceTexture::mat).Field("texs", &SkinItemReplaceTexture::texs);
 }
+
+eng::CallbackList<int> SkinManager::OnSkinApplied;
 
 void SkinManager::Describe(eng::TypeBuilder<SkinManager>& t) {
     t.Field("skinItems", &SkinManager::skinItems)
@@ -106,6 +109,7 @@ void SkinManager::SetSkins(int skinIndex) {
         }
         item->mat->SetTexture("_MainTex", std::string_view(item->texs[static_cast<size_t>(skinIndex)]));
     }
+    OnSkinApplied.Invoke(skinIndex);
 }
 
 int SkinManager::SkinForLevel(int level, int everyLevels, int differentColors) {
@@ -120,6 +124,15 @@ int SkinManager::SkinForLevel(int level, int everyLevels, int differentColors) {
     else if (i == 3)
         i = 1;
     return i;
+}
+
+void SkinManager::OnCreate() {
+    Singleton::OnCreate();
+    if (Instance() != this) return;
+    std::vector<Tarvo::SkinSetter*> setters;
+    GetWorld().FindObjectsOfType(setters);
+    // In tree order, as their own creation would have applied them with the manager already there.
+    for (Tarvo::SkinSetter* setter : setters) SetSkins(setter->skin);
 }
 
 void SkinManager::OnFirstFrame() {
@@ -139,12 +152,26 @@ void SkinModules::Describe(eng::TypeBuilder<SkinModules>& t) {
 void SkinModules::OnCreate() {
     for (eng::Object* p : parents)
         if (p) p->SetActive(false);
+    SkinManager::OnSkinApplied.Add(this, &SkinModules::SkinManager_OnSkinApplied);
+}
+
+void SkinModules::OnDestroy() {
+    SkinManager::OnSkinApplied.Remove(this, &SkinModules::SkinManager_OnSkinApplied);
 }
 
 void SkinModules::OnFirstFrame() {
-    int index = SkinManager::Instance() ? SkinManager::Instance()->CurrentSkinIndex() : 0;
-    if (index >= 0 && index < static_cast<int>(parents.size()) && parents[static_cast<size_t>(index)])
-        parents[static_cast<size_t>(index)]->SetActive(true);
+    showing = true;
+    Show(SkinManager::Instance() ? SkinManager::Instance()->CurrentSkinIndex() : 0);
+}
+
+void SkinModules::SkinManager_OnSkinApplied(int skinIndex) {
+    // Before the first frame the first frame shows it.
+    if (showing) Show(skinIndex);
+}
+
+void SkinModules::Show(int skinIndex) {
+    for (size_t i = 0; i < parents.size(); ++i)
+        if (parents[i]) parents[i]->SetActive(static_cast<int>(i) == skinIndex);
 }
 
 void SetRandomMaterial::Describe(eng::TypeBuilder<SetRandomMaterial>& t) {

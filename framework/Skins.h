@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "framework/Singleton.h"
+#include "platform/core/Callbacks.h"
 #include "platform/core/Math.h"
 #include "platform/core/TypeRegistry.h"
 
@@ -70,6 +71,12 @@ public:
     // and 3 shown in the order 2, 3, 1 (the first level then shows skin 0 regardless).
     static int SkinForLevel(int level, int everyLevels, int differentColors);
 
+    // Raised with the skin each time one is applied, so what shows a skin follows whichever order
+    // the components come up in.
+    static eng::CallbackList<int> OnSkinApplied;
+
+    // A skin setter created before the manager has found none to ask; the manager takes its skin.
+    void OnCreate() override;
     void OnFirstFrame() override;
     static void Describe(eng::TypeBuilder<SkinManager>& t);
 
@@ -90,13 +97,20 @@ private:
     bool warned = false;
 };
 
-// One object per skin; only the current skin's is shown.
+// One object per skin; only the current skin's is shown, from the first frame on, also when the
+// manager applies its skin later.
 class SkinModules : public eng::Component {
 public:
     void OnCreate() override;
     void OnFirstFrame() override;
+    void OnDestroy() override;
     static void Describe(eng::TypeBuilder<SkinModules>& t);
     std::vector<eng::Object*> parents;
+
+private:
+    void SkinManager_OnSkinApplied(int skinIndex);
+    void Show(int skinIndex);
+    bool showing = false;
 };
 
 // A random material out of a list, on creation.

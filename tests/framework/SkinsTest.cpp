@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "framework/SaveManager.h"
 #include "framework/Skins.h"
 #include "platform/core/Log.h"
@@ -67,6 +70,63 @@ TEST_F(SkinManagerTest, WithoutChangeSkinTheSkinStaysAndAShortListKeepsItsLook) 
     manager->SetSkins(9);
     EXPECT_EQ(manager->CurrentSkinIndex(), 9);
     EXPECT_TRUE(capture.HasWarningContaining("no entry for skin 9"));
+}
+
+// The skin setter may come up before the skin manager, and the skin modules' first frame before the
+// manager's: whatever the order, the look is the one the level decides (the manager's own choice with
+// changeSkin, else the setter's), on the materials and in the modules alike.
+TEST(SkinOrderTest, EitherOrderOfCreationAndFirstFramesGivesTheSameLook) {
+    for (bool changeSkin : {false, true})
+        for (bool setterFirst : {false, true})
+            for (bool modulesFirst : {false, true}) {
+                SCOPED_TRACE(std::string(changeSkin ? "level's skin" : "setter's skin") +
+                             (setterFirst ? ", setter first" : ", manager first") +
+                             (modulesFirst ? ", modules first" : ", modules after the manager"));
+                SaveManager::currentSave = GameData{};
+                SaveManager::currentSave.level = 7;  // blocks of 5 with 4 skins: skin 2
+                eng::World world;
+                eng::Material material;
+                const std::vector<eng::Color> colors = {
+                    {1, 0, 0, 1}, {0, 1, 0, 1}, {0, 0, 1, 1}, {1, 1, 0, 1}};
+                auto addSetter = [&] {
+                    eng::Object& o = world.CreateObject("setter");
+                    o.SetActive(false);
+                    o.AddComponent<Tarvo::SkinSetter>()->skin = 1;
+                    o.SetActive(true);
+                };
+                std::vector<eng::Object*> looks;
+                auto addModules = [&] {
+                    eng::Object& o = world.CreateObject("modules");
+                    o.SetActive(false);
+                    auto* modules = o.AddComponent<SkinModules>();
+                    for (int i = 0; i < 4; ++i)
+                        looks.push_back(&world.CreateObject("look" + std::to_string(i), &o));
+                    modules->parents = looks;
+                    o.SetActive(true);
+                };
+                if (setterFirst) addSetter();
+                if (modulesFirst) addModules();
+                eng::Object& managerObject = world.CreateObject("manager");
+                managerObject.SetActive(false);
+                auto* item = managerObject.AddComponent<SkinItemColor>();
+                item->mat = &material;
+                item->skins = colors;
+                auto* manager = managerObject.AddComponent<SkinManager>();
+                manager->skinItems = {item};
+                manager->changeSkin = changeSkin;
+                manager->changeSkinEveryLevel = 5;
+                managerObject.SetActive(true);
+                if (!setterFirst) addSetter();
+                if (!modulesFirst) addModules();
+                world.Frame(1 / 60.0f);
+
+                int expected = changeSkin ? 2 : 1;
+                EXPECT_EQ(manager->CurrentSkinIndex(), expected);
+                EXPECT_EQ(material.GetColor("_Color"), colors[static_cast<size_t>(expected)]);
+                for (int i = 0; i < 4; ++i)
+                    EXPECT_EQ(looks[static_cast<size_t>(i)]->ActiveSelf(), i == expected) << "look " << i;
+            }
+    SaveManager::currentSave = GameData{};
 }
 
 }  // namespace
