@@ -21,6 +21,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "tarvo: %s\n", error.c_str());
         return 2;
     }
+    if (options->verbose) eng::Log::SetVerbose(true);
     if (options->help) {
         std::fputs(Tarvo::UsageText(), stdout);
         return 0;
