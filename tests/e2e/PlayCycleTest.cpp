@@ -185,7 +185,9 @@ TEST_F(PlayCycleTest, TheBuiltInPlayerWinsTheFirstFloorFightingEveryGroup) {
         if (e["event"] == "level_start") loading = false;
         if (e["event"] != "sound") continue;
         heard.insert(e["name"].get<std::string>());
-        if (loading) EXPECT_NE(e["name"], "explosion") << "a barrel is heard before the level starts";
+        if (loading) {
+            EXPECT_NE(e["name"], "explosion") << "a barrel is heard before the level starts";
+        }
     }
     for (const char* beat : {"music_menu", "tap", "salto", "music_play", "shot", "body_hit", "explosion",
                              "win", "bar_fill", "click"})
