@@ -34,9 +34,12 @@ const char* UsageText() {
            "left)\n"
            "  --autoplay                a built-in player: taps the run-up fast, shoots at living enemies\n"
            "  --events FILE|-           one JSON object a line for each game event\n"
+           "  --record FILE             write every pointer and key event the game gets as an input "
+           "script\n"
            "  --check-content           validate every content file and exit\n"
            "  --screenshot FILE         (window) write a PNG of the frame given by --at-frame, then exit\n"
            "  --at-frame N              the frame for --screenshot (default 60)\n"
+           "  --gles                    (window) an OpenGL ES 3.0 context, as on a phone\n"
            "  --window-size WxH         (window) window size in pixels (default 540x960)\n"
            "  --bench-frames N          (window) draw N frames as fast as possible and print the frame rate\n"
            "  --help                    this text\n";
@@ -61,6 +64,8 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
             cl.checkContent = true;
         } else if (a == "--autoplay") {
             cl.autoplay = true;
+        } else if (a == "--gles") {
+            cl.gles = true;
         } else if (a == "--data-dir") {
             auto v = value("a folder");
             if (!v) return std::nullopt;
@@ -92,6 +97,10 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
             auto v = value("a file or -");
             if (!v) return std::nullopt;
             cl.eventsFile = *v;
+        } else if (a == "--record") {
+            auto v = value("a file");
+            if (!v) return std::nullopt;
+            cl.recordFile = *v;
         } else if (a == "--screenshot") {
             auto v = value("a file");
             if (!v) return std::nullopt;
