@@ -46,6 +46,8 @@ int main(int argc, char** argv) {
         return 2;
 #endif
     }
+    // Loading takes a moment: a signal that comes meanwhile still ends the run through the game.
+    Tarvo::GameApp::QuitSignals signals;
     Tarvo::GameApp app;
     if (!app.Start(*options, error)) {
         std::fprintf(stderr, "tarvo: %s\n", error.c_str());
