@@ -42,6 +42,10 @@ const char* UsageText() {
            "  --gles                    (window) an OpenGL ES 3.0 context, as on a phone\n"
            "  --window-size WxH         (window) window size in pixels (default 540x960)\n"
            "  --bench-frames N          (window) draw N frames as fast as possible and print the frame rate\n"
+           "  --layout-report           lay out every screen at 540x960, 1080x1920, 720x1600 and 1024x768\n"
+           "                            with its longest texts; print each text that leaves its box or the\n"
+           "                            screen or overlaps another; exit 1 if any did\n"
+           "  --verbose                 debug log lines too\n"
            "  --help                    this text\n";
 }
 
@@ -66,6 +70,10 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
             cl.autoplay = true;
         } else if (a == "--gles") {
             cl.gles = true;
+        } else if (a == "--layout-report") {
+            cl.layoutReport = true;
+        } else if (a == "--verbose") {
+            cl.verbose = true;
         } else if (a == "--data-dir") {
             auto v = value("a folder");
             if (!v) return std::nullopt;
