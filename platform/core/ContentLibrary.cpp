@@ -14,6 +14,11 @@ namespace eng {
 namespace {
 ContentLibrary* currentLibrary = nullptr;
 
+std::vector<ContentLibrary::ReloadHook>& ReloadHooks() {
+    static std::vector<ContentLibrary::ReloadHook> hooks;
+    return hooks;
+}
+
 std::vector<ContentLibrary::FolderCheck>& FolderChecks() {
     static std::vector<ContentLibrary::FolderCheck> checks;
     return checks;
@@ -517,6 +522,20 @@ Object* ContentLibrary::Instantiate(World& world, const std::string& templateNam
         return nullptr;
     }
     return Instantiate(world, ref, parent);
+}
+
+void ContentLibrary::ReloadFromDisk() {
+    for (auto& [name, tree] : templates) retiredTemplates.push_back(std::move(tree));
+    templates.clear();
+    for (auto& [path, asset] : assets) retiredAssets.push_back(std::move(asset));
+    assets.clear();
+    for (ReloadHook hook : ReloadHooks()) hook(*this);
+    Log::Info("content", "templates and assets will be read again from " + root.string());
+}
+
+bool ContentLibrary::AddReloadHook(ReloadHook hook) {
+    ReloadHooks().push_back(hook);
+    return true;
 }
 
 bool ContentLibrary::AddFolderCheck(FolderCheck check) {

@@ -85,6 +85,13 @@ public:
     using FolderCheck = void (*)(ContentLibrary& library);
     static bool AddFolderCheck(FolderCheck check);
 
+    // Forgets what was read of templates and assets, so the next use reads the files again (a designer
+    // edits a floor and restarts it), and runs every registered reload (materials re-read in place).
+    // What was read before stays alive for the objects still built from it.
+    void ReloadFromDisk();
+    using ReloadHook = void (*)(ContentLibrary& library);
+    static bool AddReloadHook(ReloadHook hook);
+
     // Set when a file could not be parsed (the message names the file and what was expected).
     const std::string& FatalError() const { return fatalError; }
     void ClearFatalError() { fatalError.clear(); }
@@ -93,12 +100,13 @@ public:
     std::unique_ptr<nlohmann::json> ReadJson(const std::filesystem::path& relative, std::string& error) const;
 
 private:
-    Object* BuildObject(World& world, const nlohmann::json& node, Object* parent, Scene* scene, LoadContext& ctx,
-                        int depth);
+    Object* BuildObject(World& world, const nlohmann::json& node, Object* parent, Scene* scene,
+                        LoadContext& ctx, int depth);
     void AddComponents(Object& object, const nlohmann::json& list, LoadContext& ctx);
     void ApplyFields(const TypeDesc& desc, void* self, const nlohmann::json& node, LoadContext& ctx,
                      const std::set<std::string>& reserved);
-    void ApplyOverrides(Object& instance, const nlohmann::json& list, LoadContext& ctx, World& world, int depth);
+    void ApplyOverrides(Object& instance, const nlohmann::json& list, LoadContext& ctx, World& world,
+                        int depth);
 
     std::filesystem::path root;
     std::vector<std::string> sceneList;
@@ -107,6 +115,8 @@ private:
     std::map<std::string, std::unique_ptr<nlohmann::json>> templates;
     std::map<std::string, std::unique_ptr<Asset>> assets;
     std::set<std::string> assetsLoading;
+    std::vector<std::unique_ptr<nlohmann::json>> retiredTemplates;
+    std::vector<std::unique_ptr<Asset>> retiredAssets;
     std::string fatalError;
 
     friend bool ReadRecord(const TypeDesc&, void*, const nlohmann::json&, LoadContext&, std::string&);

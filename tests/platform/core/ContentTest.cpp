@@ -256,6 +256,20 @@ TEST_F(ContentTest, BadOverridesAndRepeatedIdsAreWarnings) {
     }
 }
 
+TEST_F(ContentTest, ReloadFromDiskReadsEditedTemplatesAgain) {
+    Object* before = library.Instantiate(world, "Crate", nullptr);
+    ASSERT_NE(before, nullptr);
+    content.Write("templates/Crate.json", R"({"root": {"name": "Crate",
+        "components": [{"type": "TestSettings", "count": 42}]}})");
+    // Cached until the designer's restart asks for the files again.
+    EXPECT_EQ(library.Instantiate(world, "Crate", nullptr)->GetComponent<Settings>()->count, 5);
+    library.ReloadFromDisk();
+    EXPECT_EQ(library.Instantiate(world, "Crate", nullptr)->GetComponent<Settings>()->count, 42);
+    // What was built from the old file is untouched.
+    EXPECT_EQ(before->GetComponent<Settings>()->count, 5);
+    EXPECT_NE(before->Find("Lid"), nullptr);
+}
+
 TEST_F(ContentTest, BadContentIsAWarningWithFileAndPathAndTheItemIsSkipped) {
     struct Case {
         const char* components;  // the components of the scene's one object
