@@ -9,6 +9,8 @@
 #include <string>
 
 #include "app/CommandLine.h"
+#include "app/GameFiles.h"
+#include "app/InputRecorder.h"
 #include "app/InputScript.h"
 #include "platform/core/ContentLibrary.h"
 #include "platform/core/World.h"
@@ -62,6 +64,7 @@ private:
     std::unique_ptr<eng::World> world;
     std::optional<InputScript> script;
     std::unique_ptr<AutoPlayer> autoPlayer;
+    std::unique_ptr<InputRecorder> recorder;
     std::ofstream eventsFile;
     int warningSink = 0;
     long framesRun = 0;
@@ -73,8 +76,5 @@ private:
 // comes while the game is still loading ends it through the ordinary quit, which saves. Returns the
 // exit code; 2 with `error` set when the game cannot start.
 int RunHeadlessGame(const CommandLine& options, std::string& error);
-
-// The content folder when none is given: $TARVO_CONTENT, else the game's own content.
-std::string DefaultContentFolder();
 
 }  // namespace Tarvo
