@@ -38,21 +38,18 @@ void EnemyShootSequence::Describe(eng::TypeBuilder<EnemyShootSequence>& t) {
 
 void EnemyShootSequence::OnCreate() {
     instance = this;
+    Bullet::OnFlightEnded.Add(this, &EnemyShootSequence::Bullet_OnFlightEnded);
 }
 
 void EnemyShootSequence::OnDestroy() {
-    StopWatchingBullet();
+    Bullet::OnFlightEnded.Remove(this, &EnemyShootSequence::Bullet_OnFlightEnded);
+    watchedBullet = nullptr;
     if (instance == this) instance = nullptr;
 }
 
-void EnemyShootSequence::StopWatchingBullet() {
-    if (watchedBullet) watchedBullet->OnFlightEnded.Remove(this, &EnemyShootSequence::Bullet_OnFlightEnded);
-    watchedBullet = nullptr;
-}
-
 void EnemyShootSequence::Bullet_OnFlightEnded(Bullet* ended) {
-    if (ended != watchedBullet) return;
-    StopWatchingBullet();
+    if (!ended || ended != watchedBullet) return;
+    watchedBullet = nullptr;
     // Also raised while the scene goes, when nothing is to be decided any more.
     if (!IsActiveAndEnabled()) return;
     WaitToExecute([this] { DecideShot(); }, 1.0f, eng::Clock::Frames);
@@ -71,14 +68,9 @@ void EnemyShootSequence::DecideShot() {
 void EnemyShootSequence::StartSequence(Bullet* enemyBullet) {
     Sequence::StartSequence();
     bullet = enemyBullet;
-    StopWatchingBullet();
-    if (bullet && bullet->InFlight()) {
-        watchedBullet = bullet;
-        bullet->OnFlightEnded.Add(this, &EnemyShootSequence::Bullet_OnFlightEnded);
-    } else {
-        // Already over (it hit something in the frame before the sequence) or no bullet at all.
-        WaitToExecute([this] { DecideShot(); }, 1.0f, eng::Clock::Frames);
-    }
+    watchedBullet = bullet && bullet->InFlight() ? bullet : nullptr;
+    // Already over (it hit something in the frame before the sequence) or no bullet at all.
+    if (!watchedBullet) WaitToExecute([this] { DecideShot(); }, 1.0f, eng::Clock::Frames);
     SetCameraActive(vCamChairRiding, false);
     SetCameraActive(vCamChairShooting, false);
     SetCameraActive(vCamEnemyShoot, true);

@@ -41,7 +41,6 @@ public:
 private:
     void SwitchCamerasFromBulletToChara();
     void Bullet_OnFlightEnded(Bullet* ended);
-    void StopWatchingBullet();
     // The frame after the followed bullet ended, once its hit (if any) has been dealt.
     void DecideShot();
     void UpdateCamAimTarget();

@@ -73,6 +73,8 @@ eng::Object* Weapon::Shoot(eng::Vec3 direction, bool isSlowmo) {
     return shot;
 }
 
+eng::CallbackList<Bullet*> Bullet::OnFlightEnded;
+
 void Bullet::Describe(eng::TypeBuilder<Bullet>& t) {
     t.Field("destroyDelay", &Bullet::destroyDelay)
         .Field("trail", &Bullet::trail)

@@ -55,9 +55,10 @@ public:
     float Speed = 10.0f;
     // From Init until the flight ends.
     bool InFlight() const { return inFlight; }
-    // Raised once when a flight ends, however it ends: a character, a prop or the floor, its expiry,
-    // the pool taking the bullet back for a new shot, or the scene going.
-    eng::CallbackList<Bullet*> OnFlightEnded;
+    // Raised with the bullet once when any bullet's flight ends, however it ends: a character, a prop
+    // or the floor, its expiry, the pool taking the bullet back for a new shot, or the scene going.
+    // Class-wide, so that watching a shot subscribes nothing in the middle of a level.
+    static eng::CallbackList<Bullet*> OnFlightEnded;
 
     void OnCreate() override;
     void OnDisable() override;
