@@ -45,6 +45,12 @@ public:
 
     // Draws into the default framebuffer of `width` x `height` pixels.
     void Render(const RenderFrame& frame, const MeshLibrary& meshes, int width, int height);
+    // A framebuffer wider than the game: the game's `width` columns start at `offsetX` of
+    // `fullWidth`, and the bars on either side are black. Zero offset: the game fills it.
+    void SetLetterbox(int offsetX, int fullWidth) {
+        letterboxX = offsetX;
+        framebufferWidth = fullWidth;
+    }
     const RenderStats& Stats() const { return stats; }
 
     // The pixels of the default framebuffer as drawn so far, RGBA, top row first.
@@ -93,6 +99,7 @@ private:
     GLint particleViewProjection = -1, particleRight = -1, particleUp = -1;
     GLint lineViewProjection = -1, lineCamera = -1;
     GLint uiViewport = -1, uiTexture = -1;
+    int letterboxX = 0, framebufferWidth = 0;
 
     PictureAtlas atlas;
     TextCache texts;
