@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "app/AutoPlayer.h"
+#include "framework/SaveManager.h"
 #include "platform/core/EventStream.h"
 #include "platform/core/Input.h"
 #include "platform/core/Log.h"
@@ -31,6 +32,7 @@ GameApp::GameApp() = default;
 
 GameApp::~GameApp() {
     if (world && !quit) Quit();
+    Brantik::SaveManager::SetBackgroundWrites(false);
     if (warningSink) eng::Log::RemoveSink(warningSink);
     eng::EventStream::SetWriter({});
     eng::EventStream::SetClock({});
@@ -39,6 +41,8 @@ GameApp::~GameApp() {
 bool GameApp::Start(const CommandLine& opts, std::string& error) {
     options = opts;
     QuitRequested() = false;
+    // Saves are written off the frame thread; the quit waits for them.
+    Brantik::SaveManager::SetBackgroundWrites(true);
     if (!options.dataDir.empty()) eng::Storage::SetDataFolder(options.dataDir);
 
     if (!options.eventsFile.empty()) {
@@ -112,6 +116,7 @@ void GameApp::BeginInput() {
 
 void GameApp::Step(float realDelta) {
     world->Frame(realDelta);
+    Brantik::SaveManager::ReportFinishedWrites();
     realTime += realDelta;
     ++framesRun;
 }
@@ -124,6 +129,7 @@ void GameApp::Quit() {
     if (quit || !world) return;
     quit = true;
     world->NotifyApplicationQuit();
+    Brantik::SaveManager::WaitForWrites();
     if (eng::EventStream::Enabled()) eng::EventStream::Emit("quit");
 }
 
