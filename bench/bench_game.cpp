@@ -22,6 +22,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -119,8 +120,15 @@ namespace fs = std::filesystem;
 constexpr double kFrameMs = 1000.0 / 60.0;
 constexpr long kFrames = 7000;  // about three floors of the built-in player
 
+double ThreadCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) * 1e-6;
+}
+
 struct Figures {
     double p50 = 0, p99 = 0, max = 0;  // shares of a 60 Hz frame
+    double cpuP50 = 0, cpuP99 = 0;     // the same in the frame thread's own time, which load does not stretch
     double allocsPerFrame = 0;
     long framesWithAllocs = 0, maxAllocs = 0, steadyFrames = 0;
     double reloadMs = 0;
@@ -145,7 +153,8 @@ void PlayFloors(benchmark::State& state) {
         options.headless = true;
         options.autoplay = true;
         options.dataDir = data.string();
-        std::vector<double> steadyMs, loadMs;
+        std::vector<double> steadyMs, loadMs, steadyCpuMs;
+        steadyCpuMs.reserve(kFrames);
         std::vector<long> allocs;
         steadyMs.reserve(kFrames);
         loadMs.reserve(64);
@@ -165,9 +174,11 @@ void PlayFloors(benchmark::State& state) {
                 tAllocations = 0;
                 gFrameTraceCount = 0;
                 tCounting = true;
+                const double cpuStart = ThreadCpuMs();
                 auto start = std::chrono::steady_clock::now();
                 app.Frame(1.0f / 60.0f);
                 auto end = std::chrono::steady_clock::now();
+                const double cpuMs = ThreadCpuMs() - cpuStart;
                 tCounting = false;
                 // Bullet's pool growing is an allocation too, though it calls no malloc.
                 tAllocations += eng::BulletMemory().fresh - poolBefore;
@@ -189,6 +200,7 @@ void PlayFloors(benchmark::State& state) {
                 }
                 KeepFrameTraces();
                 steadyMs.push_back(ms);
+                steadyCpuMs.push_back(cpuMs);
                 allocs.push_back(tAllocations);
             }
             if (auto* world = app.World().FindService<eng::PhysicsWorld>()) physics = world->StepProfile();
@@ -205,6 +217,8 @@ void PlayFloors(benchmark::State& state) {
         gFigures.allocsPerFrame = allocs.empty() ? 0 : double(total) / double(allocs.size());
         gFigures.p50 = Percentile(steadyMs, 0.5) / kFrameMs;
         gFigures.p99 = Percentile(steadyMs, 0.99) / kFrameMs;
+        gFigures.cpuP50 = Percentile(steadyCpuMs, 0.5) / kFrameMs;
+        gFigures.cpuP99 = Percentile(steadyCpuMs, 0.99) / kFrameMs;
         gFigures.max = steadyMs.empty() ? 0 : *std::max_element(steadyMs.begin(), steadyMs.end()) / kFrameMs;
         // The first entry is the start's first frame, not a reload.
         if (loadMs.size() > 1) loadMs.erase(loadMs.begin());
@@ -238,6 +252,8 @@ int main(int argc, char** argv) {
     std::printf("figure game_frame_p50_share %.4f\n", gFigures.p50);
     std::printf("figure game_frame_p99_share %.4f\n", gFigures.p99);
     std::printf("figure game_frame_max_share %.4f\n", gFigures.max);
+    std::printf("figure game_frame_cpu_p50_share %.4f\n", gFigures.cpuP50);
+    std::printf("figure game_frame_cpu_p99_share %.4f\n", gFigures.cpuP99);
     std::printf("figure game_frame_allocs %.3f\n", gFigures.allocsPerFrame);
     std::printf("figure reload_ms %.2f\n", gFigures.reloadMs);
     std::printf("figure physics_step_ratio %.3f\n", gFigures.physicsRatio);

@@ -51,12 +51,19 @@ SaveWriter& Writer() {
     return writer;
 }
 
-bool Report(const fs::path& path, const AtomicWriteResult& result) {
-    if (!result.ok) {
-        eng::Log::Warning(kTag, "Cannot write the save file " + path.string() + ": " + result.error);
-        return false;
-    }
+bool ReportFailure(const fs::path& path, const AtomicWriteResult& result) {
+    if (result.ok) return true;
+    eng::Log::Warning(kTag, "Cannot write the save file " + path.string() + ": " + result.error);
+    return false;
+}
+
+void EmitSaved(const fs::path& path) {
     if (eng::EventStream::Enabled()) eng::EventStream::Emit("save", {{"path", path.string()}});
+}
+
+bool Report(const fs::path& path, const AtomicWriteResult& result) {
+    if (!ReportFailure(path, result)) return false;
+    EmitSaved(path);
     return true;
 }
 
@@ -111,14 +118,18 @@ void SaveManager::WaitForWrites() {
 void SaveManager::ReportFinishedWrites() {
     static std::vector<SaveWriter::Finished> finished;
     Writer().TakeFinished(finished);
-    for (const SaveWriter::Finished& f : finished) Report(f.target, f.result);
+    for (const SaveWriter::Finished& f : finished) ReportFailure(f.target, f.result);
     finished.clear();
 }
 
 bool SaveManager::SaveGame() {
     try {
         if (gBackground) {
-            Writer().Queue(SavePath(), EncodeGameData(currentSave));
+            // The event goes out now, in the frame that saved, so the same input gives the same
+            // stream whatever the disk does; a write that fails later is a warning then.
+            const fs::path path = SavePath();
+            Writer().Queue(path, EncodeGameData(currentSave));
+            EmitSaved(path);
             ReportFinishedWrites();
             return true;
         }

@@ -86,7 +86,12 @@ PhysicsWorld::PhysicsWorld(World& w) : world(w) {
     InstallBulletMemory();
     for (auto& m : collideMask) m = 0xFFFFFFFFu;
     LoadLayerMatrix();
-    config = std::make_unique<btDefaultCollisionConfiguration>();
+    // Bullet's own pools start at 4096 manifolds and algorithms, cleared up front; a floor needs far
+    // fewer, and past the pool's end Bullet takes blocks from ours (BulletMemory.h).
+    btDefaultCollisionConstructionInfo sizes;
+    sizes.m_defaultMaxPersistentManifoldPoolSize = 512;
+    sizes.m_defaultMaxCollisionAlgorithmPoolSize = 512;
+    config = std::make_unique<btDefaultCollisionConfiguration>(sizes);
     dispatcher = std::make_unique<btCollisionDispatcher>(config.get());
     broadphase = std::make_unique<btDbvtBroadphase>();
     solver = std::make_unique<btSequentialImpulseConstraintSolver>();

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <glm/ext/matrix_clip_space.hpp>
 #include <glm/matrix.hpp>
+#include <string>
 
 #include "platform/core/Log.h"
 #include "platform/sdl/Shaders.h"
@@ -65,20 +66,30 @@ GlRenderer::~GlRenderer() {
 }
 
 bool GlRenderer::Init() {
-    if (!lit.Build("lit", shaders::kLitVertex, shaders::kLitFragment) ||
+    const std::string cutFragment = std::string("#define ALPHA_CUT 1\n") + shaders::kLitFragment;
+    if (!lit.Build("lit", shaders::kLitVertex, cutFragment.c_str()) ||
+        !litSolid.Build("lit solid", shaders::kLitVertex, shaders::kLitFragment) ||
         !shadow.Build("shadow", shaders::kShadowVertex, shaders::kShadowFragment) ||
         !particle.Build("particle", shaders::kParticleVertex, shaders::kParticleFragment) ||
         !line.Build("line", shaders::kLineVertex, shaders::kLineFragment) ||
         !ui.Build("ui", shaders::kUiVertex, shaders::kUiFragment))
         return false;
 
-    litUniforms = {lit.Uniform("uViewProjection"), lit.Uniform("uLightViewProjection"),
-                   lit.Uniform("uToLight"),        lit.Uniform("uNormalBias"),
-                   lit.Uniform("uAtlas"),          lit.Uniform("uShadowMap"),
-                   lit.Uniform("uLightColor"),     lit.Uniform("uAmbient"),
-                   lit.Uniform("uCameraPosition"), lit.Uniform("uFogColor"),
-                   lit.Uniform("uShadowStrength"), lit.Uniform("uShadowTexel"),
-                   lit.Uniform("uAlphaCut"),       lit.Uniform("uDepthBias")};
+    auto litUniformsOf = [](GlShader& program) {
+        LitUniforms u = {program.Uniform("uViewProjection"), program.Uniform("uLightViewProjection"),
+                         program.Uniform("uToLight"),        program.Uniform("uNormalBias"),
+                         program.Uniform("uAtlas"),          program.Uniform("uShadowMap"),
+                         program.Uniform("uLightColor"),     program.Uniform("uAmbient"),
+                         program.Uniform("uCameraPosition"), program.Uniform("uFogColor"),
+                         program.Uniform("uShadowStrength"), program.Uniform("uShadowTexel"),
+                         program.Uniform("uAlphaCut"),       program.Uniform("uDepthBias")};
+        program.Use();
+        glUniform1i(u.atlas, kAtlasUnit);
+        glUniform1i(u.shadowMap, kShadowUnit);
+        return u;
+    };
+    litUniforms = litUniformsOf(lit);
+    solidUniforms = litUniformsOf(litSolid);
     shadowLightViewProjection = shadow.Uniform("uLightViewProjection");
     particleViewProjection = particle.Uniform("uViewProjection");
     particleRight = particle.Uniform("uCameraRight");
@@ -87,9 +98,6 @@ bool GlRenderer::Init() {
     lineCamera = line.Uniform("uCameraPosition");
     uiViewport = ui.Uniform("uViewport");
     uiTexture = ui.Uniform("uTexture");
-    lit.Use();
-    glUniform1i(litUniforms.atlas, kAtlasUnit);
-    glUniform1i(litUniforms.shadowMap, kShadowUnit);
     ui.Use();
     glUniform1i(uiTexture, kAtlasUnit);
 
@@ -249,10 +257,11 @@ void GlRenderer::BindInstances(const GpuMesh& mesh, std::uint32_t firstInstance)
 // ---- Shadow fitting
 
 void GlRenderer::EnsureShadowMap() {
-    if (shadowAllocated == shadowSize && shadowTexture) return;
+    const int wanted = shadowSize;
+    if (shadowAllocated == wanted && shadowTexture) return;
     if (!shadowTexture) glGenTextures(1, &shadowTexture);
     glBindTexture(GL_TEXTURE_2D, shadowTexture);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, shadowSize, shadowSize, 0, GL_DEPTH_COMPONENT,
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, wanted, wanted, 0, GL_DEPTH_COMPONENT,
                  GL_UNSIGNED_INT, nullptr);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
@@ -267,7 +276,7 @@ void GlRenderer::EnsureShadowMap() {
     glDrawBuffers(1, &none);
     glReadBuffer(GL_NONE);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    shadowAllocated = shadowSize;
+    shadowAllocated = wanted;
 }
 
 // An orthographic box along the light around the near part of the view, moved in whole texels so
@@ -290,7 +299,7 @@ glm::mat4 GlRenderer::FitShadow(const RenderFrame& frame, const RenderCamera& ca
     glm::mat4 rotation = TRS(Vec3::Zero(), lightRotation, Vec3::One());
     glm::mat4 view = glm::transpose(rotation);
     glm::vec4 c = view * glm::vec4(ToGlm(centre), 1.0f);
-    float texel = 2.0f * radius / static_cast<float>(shadowSize);
+    float texel = 2.0f * radius / static_cast<float>(std::max(shadowAllocated, 1));
     shadowTexelWorld = texel;
     shadowDepthRange = 2.0f * radius + 40.0f;
     c.x = std::floor(c.x / texel) * texel;
@@ -353,10 +362,12 @@ void GlRenderer::PrepareInstances(const RenderFrame& frame, const RenderCamera& 
             transparentKeys.push_back((static_cast<std::uint64_t>(~bits) << 32) | i);
             transparentMeshes[i] = drawMesh;
         } else {
-            // By mesh; within each, shadow-only casters, then visible casters, then the rest, each
-            // in frame order.
+            // By mesh, plain before pictured; within each, shadow-only casters, then visible
+            // casters, then the rest, each in frame order.
             std::uint64_t group = caster ? (visible ? 1 : 0) : 2;
-            opaqueKeys.push_back((static_cast<std::uint64_t>(drawMesh) << 40) | (group << 32) | i);
+            std::uint64_t pictured = atlas.Cell(d.picture).width > 0 ? 1 : 0;
+            opaqueKeys.push_back((static_cast<std::uint64_t>(drawMesh) << 40) | (pictured << 36) |
+                                 (group << 32) | i);
         }
     }
     std::sort(opaqueKeys.begin(), opaqueKeys.end());
@@ -365,7 +376,7 @@ void GlRenderer::PrepareInstances(const RenderFrame& frame, const RenderCamera& 
     instances.clear();
     opaqueRuns.clear();
     transparentRuns.clear();
-    auto append = [&](std::size_t index, std::uint32_t drawMesh, std::uint64_t group,
+    auto append = [&](std::size_t index, std::uint32_t drawMesh, bool pictured, std::uint64_t group,
                       std::vector<Run>& runs) {
         const MeshDraw& d = frame.meshes[index];
         MeshInstance inst;
@@ -380,17 +391,19 @@ void GlRenderer::PrepareInstances(const RenderFrame& frame, const RenderCamera& 
         inst.cell[3] = cell.height;
         auto at = static_cast<std::uint32_t>(instances.size());
         instances.push_back(inst);
-        if (runs.empty() || runs.back().mesh != drawMesh) runs.push_back({drawMesh, at, 0, 0, 0});
+        if (runs.empty() || runs.back().mesh != drawMesh || runs.back().pictured != pictured)
+            runs.push_back({drawMesh, at, 0, 0, 0, pictured});
         Run& run = runs.back();
         ++run.count;
         if (group <= 1) ++run.casters;
         if (group == 0) ++run.shadowOnly;
     };
     for (std::uint64_t key : opaqueKeys)
-        append(key & 0xFFFFFFFFu, static_cast<std::uint32_t>(key >> 40), (key >> 32) & 0xFFu, opaqueRuns);
+        append(key & 0xFFFFFFFFu, static_cast<std::uint32_t>(key >> 40), (key >> 36) & 1u, (key >> 32) & 0xFu,
+               opaqueRuns);
     for (std::uint64_t key : transparentKeys) {
         std::size_t index = key & 0xFFFFFFFFu;
-        append(index, transparentMeshes[index], 2, transparentRuns);
+        append(index, transparentMeshes[index], true, 2, transparentRuns);
     }
     Upload(instanceBuffer, instanceBytes, instances);
     stats.meshDraws = static_cast<int>(instances.size());
@@ -478,20 +491,25 @@ void GlRenderer::DrawMeshes(const RenderFrame& frame, const RenderCamera& camera
     const Color& lc = frame.light.color;
     float li = frame.light.intensity;
     bool shadows = frame.light.shadowStrength > 0.0f;
-    lit.Use();
-    glUniformMatrix4fv(litUniforms.viewProjection, 1, GL_FALSE, &viewProj[0][0]);
-    glUniformMatrix4fv(litUniforms.lightViewProjection, 1, GL_FALSE, &lightViewProj[0][0]);
-    glUniform3f(litUniforms.toLight, toLight.x, toLight.y, toLight.z);
-    glUniform3f(litUniforms.lightColor, lc.r * li, lc.g * li, lc.b * li);
-    glUniform3f(litUniforms.ambient, frame.ambient.r, frame.ambient.g, frame.ambient.b);
-    glUniform3f(litUniforms.cameraPosition, camera.position.x, camera.position.y, camera.position.z);
-    glUniform3f(litUniforms.fogColor, camera.background.r, camera.background.g, camera.background.b);
-    glUniform1f(litUniforms.shadowStrength, shadows ? Clamp01(frame.light.shadowStrength) : 0.0f);
-    // The filter reaches about four texels out; both biases are sized to clear a floor lit at a
-    // slant over that reach, and no more, so feet stay on their shadows.
-    glUniform1f(litUniforms.normalBias, shadowTexelWorld * 2.5f);
-    glUniform1f(litUniforms.depthBias, shadowTexelWorld * 3.0f / std::max(shadowDepthRange, 1.0f));
-    glUniform1f(litUniforms.shadowTexel, 1.0f / static_cast<float>(std::max(shadowAllocated, 1)));
+    for (bool pictured : {false, true}) {
+        GlShader& program = pictured ? lit : litSolid;
+        const LitUniforms& u = pictured ? litUniforms : solidUniforms;
+        program.Use();
+        glUniformMatrix4fv(u.viewProjection, 1, GL_FALSE, &viewProj[0][0]);
+        glUniformMatrix4fv(u.lightViewProjection, 1, GL_FALSE, &lightViewProj[0][0]);
+        glUniform3f(u.toLight, toLight.x, toLight.y, toLight.z);
+        glUniform3f(u.lightColor, lc.r * li, lc.g * li, lc.b * li);
+        glUniform3f(u.ambient, frame.ambient.r, frame.ambient.g, frame.ambient.b);
+        glUniform3f(u.cameraPosition, camera.position.x, camera.position.y, camera.position.z);
+        glUniform3f(u.fogColor, camera.background.r, camera.background.g, camera.background.b);
+        glUniform1f(u.shadowStrength, shadows ? Clamp01(frame.light.shadowStrength) : 0.0f);
+        // The filter reaches about four texels out; both biases are sized to clear a floor lit at a
+        // slant over that reach, and no more, so feet stay on their shadows.
+        glUniform1f(u.normalBias, shadowTexelWorld * 2.5f);
+        glUniform1f(u.depthBias, shadowTexelWorld * 3.0f / std::max(shadowDepthRange, 1.0f));
+        glUniform1f(u.shadowTexel, 1.0f / static_cast<float>(std::max(shadowAllocated, 1)));
+        glUniform1f(u.alphaCut, 0.5f);  // pictures with holes (faces) are cut out
+    }
     glActiveTexture(GL_TEXTURE0 + kShadowUnit);
     glBindTexture(GL_TEXTURE_2D, shadows ? shadowTexture : 0);
     glActiveTexture(GL_TEXTURE0 + kAtlasUnit);
@@ -499,10 +517,15 @@ void GlRenderer::DrawMeshes(const RenderFrame& frame, const RenderCamera& camera
 
     glEnable(GL_CULL_FACE);
     glCullFace(GL_BACK);
-    glUniform1f(litUniforms.alphaCut, 0.5f);  // pictures with holes (faces) are cut out
+    const GlShader* inUse = &lit;  // the last one set up above
     for (const Run& run : opaqueRuns) {
         std::uint32_t count = run.count - run.shadowOnly;
         if (!count) continue;
+        const GlShader* wanted = run.pictured ? &lit : &litSolid;
+        if (wanted != inUse) {
+            wanted->Use();
+            inUse = wanted;
+        }
         const GpuMesh& m = MeshFor(run.mesh);
         BindInstances(m, run.first + run.shadowOnly);
         glDrawElementsInstanced(GL_TRIANGLES, m.indexCount, GL_UNSIGNED_INT, nullptr,
@@ -514,6 +537,7 @@ void GlRenderer::DrawMeshes(const RenderFrame& frame, const RenderCamera& camera
         glEnable(GL_BLEND);
         glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
         glDepthMask(GL_FALSE);
+        lit.Use();
         glUniform1f(litUniforms.alphaCut, 0.0f);
         for (const Run& run : transparentRuns) {
             const GpuMesh& m = MeshFor(run.mesh);

@@ -71,6 +71,7 @@ private:
     struct Run {
         std::uint32_t mesh;
         std::uint32_t first, count, casters, shadowOnly;
+        bool pictured;  // some instance shows a picture: drawn with lit
     };
     // What the camera and the shadow see this frame, for culling and level of detail.
     struct Visibility {
@@ -98,11 +99,14 @@ private:
     template <typename T>
     void Upload(GLuint buffer, std::size_t& capacityBytes, const std::vector<T>& data);
 
-    GlShader lit, shadow, particle, line, ui;
-    struct {
+    // Meshes without a picture use litSolid, which never discards, so the depth test can reject
+    // hidden fragments before they are shaded; pictures with holes (faces) need lit.
+    GlShader lit, litSolid, shadow, particle, line, ui;
+    struct LitUniforms {
         GLint viewProjection, lightViewProjection, toLight, normalBias, atlas, shadowMap, lightColor, ambient,
             cameraPosition, fogColor, shadowStrength, shadowTexel, alphaCut, depthBias;
-    } litUniforms{};
+    };
+    LitUniforms litUniforms{}, solidUniforms{};
     GLint shadowLightViewProjection = -1;
     GLint particleViewProjection = -1, particleRight = -1, particleUp = -1;
     GLint lineViewProjection = -1, lineCamera = -1;

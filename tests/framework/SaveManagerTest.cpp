@@ -197,11 +197,11 @@ TEST_F(SaveManagerTest, BackgroundWritesLandWholeAndReportOnceWaitedFor) {
     EXPECT_TRUE(SaveManager::SaveGame());  // may replace the first while it waits
     SaveManager::WaitForWrites();
     EXPECT_EQ(FileBytes(SaveFile()), Reference("progress.GameSave.s")) << "the newest record is on disk";
-    ASSERT_FALSE(savedPaths.empty());
-    EXPECT_LE(savedPaths.size(), 2u);
+    EXPECT_EQ(savedPaths, std::vector<std::string>(2, SaveFile().string())) << "one event a save, at once";
+    EXPECT_TRUE(log.Warnings().empty());
     EXPECT_FALSE(fs::exists(AtomicFile::TempPathFor(SaveFile())));
 
-    // A failure is reported on the main thread once the write has finished.
+    // A failure is a warning on the main thread once the write has finished.
     fs::remove(SaveFile());
     fs::create_directory(SaveFile());
     EXPECT_TRUE(SaveManager::SaveGame());
