@@ -43,7 +43,10 @@ int RunWindowModule(const Tarvo::CommandLine& options) {
     ssize_t n = readlink("/proc/self/exe", self, sizeof(self) - 1);
     std::string folder = n > 0 ? std::string(self, static_cast<std::size_t>(n)) : std::string();
     folder = folder.substr(0, folder.find_last_of('/') + 1);
+    // Beside the binary in a build tree, in the library folder once installed.
     std::string path = folder + TARVO_WINDOW_MODULE;
+    if (access(path.c_str(), F_OK) != 0)
+        path = folder + TARVO_INSTALLED_MODULE_FROM_BIN + "/" + TARVO_WINDOW_MODULE;
     void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!module) {
         std::fprintf(stderr, "tarvo: the window module %s cannot be loaded (%s); run it with --headless\n",

@@ -163,6 +163,12 @@ fs::path DataFolder() {
 }
 
 constexpr int kRepeats = 7;
+
+// Whole floors in the window take a while; TARVO_BENCH_FLOOR_RUNS sets how many a size (default 2).
+int FloorRuns() {
+    const char* runs = std::getenv("TARVO_BENCH_FLOOR_RUNS");
+    return runs && std::atoi(runs) > 0 ? std::atoi(runs) : 2;
+}
 constexpr long kFloorFrames = 1700;  // the built-in player's first floor, start screen to boss pose
 
 void FirstFrameHeadless(benchmark::State& state) {
@@ -216,7 +222,7 @@ void WindowFloor(benchmark::State& state, int width, int height, double& figure,
     std::string size = std::to_string(width) + "x" + std::to_string(height);
     for (auto _ : state) {
         std::vector<double> ratios;
-        for (int i = 0; i < 2; ++i) {
+        for (int i = 0; i < FloorRuns(); ++i) {
             fs::path data = DataFolder() / "window";
             fs::remove_all(data);
             fs::create_directories(data);
