@@ -39,21 +39,25 @@ bool NearestEnemyOnScreen(eng::World& world, std::vector<Character*>& characters
     }
     return found;
 }
-// The centre of a button on screen (the last one found, drawn over the others), if any is up.
-bool ButtonOnScreen(eng::World& world, std::vector<Brantik::UIButton*>& buttons, eng::Vec3& screen) {
+// The centre of a button on screen, if any is up. Taps go round the buttons that are up, the last
+// drawn (on top) first: a screen whose top button does nothing yet (a chest room's spent cell) still
+// gets its way out pressed.
+bool ButtonOnScreen(eng::World& world, std::vector<Brantik::UIButton*>& buttons, long& presses,
+                    eng::Vec3& screen) {
     buttons.clear();
     world.FindObjectsOfType(buttons);
-    bool found = false;
-    for (Brantik::UIButton* b : buttons) {
-        if (!b->IsActiveAndEnabled()) continue;
+    std::erase_if(buttons, [](Brantik::UIButton* b) {
+        if (!b->IsActiveAndEnabled()) return true;
         auto* rect = b->GetObject().GetComponent<eng::RectTransform>();
-        if (!rect) continue;
+        if (!rect) return true;
         eng::PixelRect r = rect->ScreenRect();
-        if (r.width <= 0 || r.height <= 0) continue;
-        screen = {r.x + r.width * 0.5f, r.y + r.height * 0.5f, 0};
-        found = true;
-    }
-    return found;
+        return r.width <= 0 || r.height <= 0;
+    });
+    if (buttons.empty()) return false;
+    std::size_t pick = buttons.size() - 1 - static_cast<std::size_t>(presses++) % buttons.size();
+    eng::PixelRect r = buttons[pick]->GetObject().GetComponent<eng::RectTransform>()->ScreenRect();
+    screen = {r.x + r.width * 0.5f, r.y + r.height * 0.5f, 0};
+    return true;
 }
 }  // namespace
 
@@ -87,7 +91,7 @@ void AutoPlayer::Feed() {
             at.y += unit(aimError) * reach;
         }
     } else {
-        ButtonOnScreen(world, buttons, at);
+        ButtonOnScreen(world, buttons, buttonPresses, at);
     }
     eng::Input::FeedPointerDown(at.x, at.y);
     down = true;

@@ -39,6 +39,7 @@ private:
     static constexpr int kFramesBetweenAimedTaps = 20;
     static constexpr float kAimError = 0.06f;
     std::minstd_rand aimError{20261223u};
+    long buttonPresses = 0;
     int framesSinceTap = 0;
     int framesToNextTap = kFramesBetweenTaps;
     bool down = false;

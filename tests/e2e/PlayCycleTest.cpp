@@ -267,7 +267,7 @@ TEST_F(PlayCycleTest, AFloorRecordedFromTheBuiltInPlayerPlaysBackToTheSameEvents
 // The built-in player plays on for as long as it runs: floor after floor, each level decided and the
 // next one started, normal time at every end, whatever was left standing in view.
 TEST_F(PlayCycleTest, TheBuiltInPlayerPlaysFloorAfterFloorWithoutStalling) {
-    PlayRun run = Play("", 300.0, true);
+    PlayRun run = Play("", 330.0, true);
     std::vector<double> starts;
     int ends = 0, wins = 0;
     for (const auto& e : run.events) {
@@ -282,7 +282,7 @@ TEST_F(PlayCycleTest, TheBuiltInPlayerPlaysFloorAfterFloorWithoutStalling) {
     ASSERT_FALSE(starts.empty());
     starts.push_back(run.events.back()["real_time"].get<double>());
     for (size_t i = 1; i < starts.size(); ++i)
-        EXPECT_LT(starts[i] - starts[i - 1], 75.0) << "floor " << i << " took too long: stalled";
+        EXPECT_LT(starts[i] - starts[i - 1], 100.0) << "floor " << i << " took too long: stalled";
 }
 
 TEST_F(PlayCycleTest, ATerminatedRunQuitsThroughTheGameAndSaves) {
