@@ -19,21 +19,26 @@ std::vector<ContentLibrary::FolderCheck>& FolderChecks() {
     return checks;
 }
 
-const std::set<std::string> kObjectKeys = {"name",     "id",       "layer",    "active",   "position",
-                                           "rotation", "scale",    "components", "children", "template",
-                                           "overrides", "comment"};
+const std::set<std::string> kObjectKeys = {"name",     "id",       "layer",     "active",
+                                           "position", "rotation", "scale",     "components",
+                                           "children", "template", "overrides", "comment"};
 const std::set<std::string> kComponentKeys = {"type", "id", "enabled", "comment"};
 }  // namespace
 
-ContentLibrary::ContentLibrary(std::filesystem::path r) : root(std::move(r)) { currentLibrary = this; }
+ContentLibrary::ContentLibrary(std::filesystem::path r) : root(std::move(r)) {
+    currentLibrary = this;
+}
 
 ContentLibrary::~ContentLibrary() {
     if (currentLibrary == this) currentLibrary = nullptr;
 }
 
-ContentLibrary* ContentLibrary::Current() { return currentLibrary; }
+ContentLibrary* ContentLibrary::Current() {
+    return currentLibrary;
+}
 
-std::unique_ptr<nlohmann::json> ContentLibrary::ReadJson(const std::filesystem::path& relative, std::string& error) const {
+std::unique_ptr<nlohmann::json> ContentLibrary::ReadJson(const std::filesystem::path& relative,
+                                                         std::string& error) const {
     std::filesystem::path full = root / relative;
     std::ifstream in(full, std::ios::binary);
     if (!in) {
@@ -54,16 +59,25 @@ std::unique_ptr<nlohmann::json> ContentLibrary::ReadJson(const std::filesystem::
 }
 
 bool ContentLibrary::LoadIndex(std::string& error) {
+    // The folder as given (--content), so the message points at the file that is wrong.
+    const std::string shown = (root / "scenes.json").string();
     auto scenes = ReadJson("scenes.json", error);
-    if (!scenes) return false;
-    if (!scenes->is_object() || !(*scenes)["scenes"].is_array()) {
-        error = "content/scenes.json: expected an object with a list \"scenes\"";
+    if (!scenes) {
+        const std::string shortName = (root.filename() / "scenes.json").string();
+        if (error.rfind(shortName, 0) == 0) error = shown + error.substr(shortName.size());
+        return false;
+    }
+    if (!scenes->is_object() || !scenes->contains("scenes") || !(*scenes)["scenes"].is_array()) {
+        error = shown + ": expected an object with a list \"scenes\"";
         return false;
     }
     sceneList.clear();
-    for (auto& s : (*scenes)["scenes"]) {
+    const auto& list = (*scenes)["scenes"];
+    for (size_t i = 0; i < list.size(); ++i) {
+        const auto& s = list[i];
         if (!s.is_string()) {
-            error = "content/scenes.json: /scenes: expected scene names, found " + JsonTypeName(s);
+            error = shown + ": /scenes/" + std::to_string(i) + ": expected a scene name, found " +
+                    JsonTypeName(s);
             return false;
         }
         sceneList.push_back(s.get<std::string>());
@@ -147,8 +161,8 @@ Asset* ContentLibrary::LoadAsset(const std::string& path, std::string& error) {
     return raw;
 }
 
-void ContentLibrary::ApplyFields(const TypeDesc& desc, void* self, const nlohmann::json& node, LoadContext& ctx,
-                                 const std::set<std::string>& reserved) {
+void ContentLibrary::ApplyFields(const TypeDesc& desc, void* self, const nlohmann::json& node,
+                                 LoadContext& ctx, const std::set<std::string>& reserved) {
     std::string base = ctx.path;
     for (auto& [key, value] : node.items()) {
         if (reserved.count(key)) continue;
@@ -188,7 +202,8 @@ void ContentLibrary::AddComponents(Object& object, const nlohmann::json& list, L
             if (node["enabled"].is_boolean())
                 c->SetEnabled(node["enabled"].get<bool>());
             else
-                ctx.Warn(ctx.path + "/enabled", "expected true or false, found " + JsonTypeName(node["enabled"]));
+                ctx.Warn(ctx.path + "/enabled",
+                         "expected true or false, found " + JsonTypeName(node["enabled"]));
         }
         if (node.contains("id")) {
             if (node["id"].is_string())
@@ -222,7 +237,8 @@ void ContentLibrary::ApplyOverrides(Object& instance, const nlohmann::json& list
         }
         if (o.contains("layer")) {
             const auto& l = o["layer"];
-            int layer = l.is_string() ? LayerIndex(l.get<std::string>()) : (l.is_number_integer() ? l.get<int>() : -1);
+            int layer = l.is_string() ? LayerIndex(l.get<std::string>())
+                                      : (l.is_number_integer() ? l.get<int>() : -1);
             if (layer < 0 || layer > 31)
                 ctx.Warn(ctx.path + "/layer", "unknown layer " + l.dump());
             else
@@ -403,7 +419,8 @@ Object* ContentLibrary::Instantiate(World& world, const TemplateRef& templ, Obje
     LoadContext ctx(*this, "templates/" + templ.name + ".json");
     ctx.path = "/root";
     world.BeginBuild();
-    Object* o = BuildObject(world, (*templ.tree)["root"], parent, parent ? parent->GetScene() : nullptr, ctx, 0);
+    Object* o =
+        BuildObject(world, (*templ.tree)["root"], parent, parent ? parent->GetScene() : nullptr, ctx, 0);
     ctx.ResolveAll();
     world.EndBuild();
     if (o) world.ActivateNewTree(*o);
@@ -447,7 +464,8 @@ int ContentLibrary::CheckAll() {
         if (!std::filesystem::exists(dir)) return names;
         for (auto& entry : std::filesystem::recursive_directory_iterator(dir)) {
             if (!entry.is_regular_file() || entry.path().extension() != ".json") continue;
-            std::string rel = std::filesystem::relative(entry.path(), dir).replace_extension("").generic_string();
+            std::string rel =
+                std::filesystem::relative(entry.path(), dir).replace_extension("").generic_string();
             names.push_back(rel);
         }
         std::sort(names.begin(), names.end());
@@ -484,7 +502,8 @@ int ContentLibrary::CheckAll() {
 
 // ---------------------------------------------------------------- records and references
 
-bool ReadRecord(const TypeDesc& desc, void* self, const nlohmann::json& v, LoadContext& ctx, std::string& error) {
+bool ReadRecord(const TypeDesc& desc, void* self, const nlohmann::json& v, LoadContext& ctx,
+                std::string& error) {
     if (!v.is_object()) {
         error = "expected an object, found " + JsonTypeName(v);
         return false;
@@ -495,7 +514,8 @@ bool ReadRecord(const TypeDesc& desc, void* self, const nlohmann::json& v, LoadC
         ctx.path = base + "/" + key;
         const FieldDesc* field = desc.FindField(key);
         if (!field) {
-            ctx.Warn(ctx.path, "unknown setting \"" + key + "\" of " + (desc.name.empty() ? "this record" : desc.name));
+            ctx.Warn(ctx.path,
+                     "unknown setting \"" + key + "\" of " + (desc.name.empty() ? "this record" : desc.name));
             continue;
         }
         std::string err;
