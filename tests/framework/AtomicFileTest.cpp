@@ -75,7 +75,9 @@ TEST_F(AtomicFileTest, InterruptionAtEveryStepKeepsAWholeFile) {
             EXPECT_NE(result.error.find("interrupted"), std::string::npos) << result.error;
             EXPECT_EQ(seen.back(), step);
             // What a crash leaves is this write's own temporary file (or nothing after the rename).
-            if (step != Step::Renamed) EXPECT_TRUE(fs::exists(result.temporary));
+            if (step != Step::Renamed) {
+                EXPECT_TRUE(fs::exists(result.temporary));
+            }
 
             if (step == Step::Renamed) {
                 EXPECT_EQ(Content(target), newContent);
