@@ -35,6 +35,7 @@ namespace eng {
 class World;
 class Scene;
 class Object;
+struct ContentOrigin;
 
 class ContentLibrary {
 public:
@@ -70,8 +71,9 @@ public:
     const std::string& LayerName(int index) const;
     const nlohmann::json& LayersJson() const { return layersJson; }
 
-    // Loads every scene, template and asset (no hooks run), runs every registered folder check, and
-    // returns how many problems were found; each is logged as a warning.
+    // Loads every scene, template and asset (no hooks run), runs every registered folder check and
+    // every cross-file rule (ContentCheck.h), and returns how many problems were found; each is logged
+    // as a warning.
     int CheckAll();
     // A check of a content folder that a module reads itself (materials, animation, sounds); it logs
     // each problem as a warning. Registered once, at start-up.
@@ -86,8 +88,8 @@ public:
     std::unique_ptr<nlohmann::json> ReadJson(const std::filesystem::path& relative, std::string& error) const;
 
 private:
-    Object* BuildObject(World& world, const nlohmann::json& node, Object* parent, Scene* scene, LoadContext& ctx,
-                        int depth);
+    Object* BuildObject(World& world, const nlohmann::json& node, Object* parent, Scene* scene,
+                        LoadContext& ctx, int depth);
     void AddComponents(Object& object, const nlohmann::json& list, LoadContext& ctx);
     void ApplyFields(const TypeDesc& desc, void* self, const nlohmann::json& node, LoadContext& ctx,
                      const std::set<std::string>& reserved);
@@ -101,6 +103,8 @@ private:
     std::map<std::string, std::unique_ptr<Asset>> assets;
     std::set<std::string> assetsLoading;
     std::string fatalError;
+    // While CheckAll runs: where each loaded component was written, for the cross-file rules.
+    std::map<const Component*, ContentOrigin>* origins = nullptr;
 
     friend bool ReadRecord(const TypeDesc&, void*, const nlohmann::json&, LoadContext&, std::string&);
 };

@@ -6,8 +6,10 @@
 // A type describes itself in a static member `Describe(eng::TypeBuilder<T>&)` and is registered in
 // its .cpp with ENG_REGISTER_COMPONENT / ENG_REGISTER_ASSET / ENG_REGISTER_RECORD.
 
+#include <cmath>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -178,12 +180,45 @@ struct FieldCodec<bool> {
     static nlohmann::json Write(const bool& v) { return v; }
 };
 
+// A number that does not fit its field is an error, never a silent wrap or an infinity (a position
+// of 1e39 would make the object unreachable with no warning).
+template <typename T>
+bool ReadFittingInteger(const nlohmann::json& v, T& out, std::string& error) {
+    using Limits = std::numeric_limits<T>;
+    bool fits = false;
+    if (v.is_number_unsigned()) {
+        fits = v.get<std::uint64_t>() <= static_cast<std::uint64_t>(Limits::max());
+    } else {
+        const std::int64_t i = v.get<std::int64_t>();
+        fits = i >= static_cast<std::int64_t>(Limits::min()) &&
+               (static_cast<std::uint64_t>(Limits::max()) > static_cast<std::uint64_t>(INT64_MAX) ||
+                i <= static_cast<std::int64_t>(Limits::max()));
+    }
+    if (!fits) {
+        error = "the number " + v.dump() + " is outside " + std::to_string(Limits::min()) + ".." +
+                std::to_string(Limits::max());
+        return false;
+    }
+    out = v.get<T>();
+    return true;
+}
+template <typename T>
+bool ReadFittingFloat(const nlohmann::json& v, T& out, std::string& error) {
+    const double d = v.get<double>();
+    if (!std::isfinite(d) || std::fabs(d) > static_cast<double>(std::numeric_limits<T>::max())) {
+        error =
+            "the number " + v.dump() + " is too large for a " + std::to_string(sizeof(T) * 8) + "-bit float";
+        return false;
+    }
+    out = static_cast<T>(d);
+    return true;
+}
+
 template <typename T>
 struct FieldCodec<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T, bool>>> {
     static bool Read(T& out, const nlohmann::json& v, LoadContext&, std::string& error) {
         if (!v.is_number_integer()) return error = "expected an integer, found " + JsonTypeName(v), false;
-        out = v.get<T>();
-        return true;
+        return ReadFittingInteger(v, out, error);
     }
     static nlohmann::json Write(const T& v) { return v; }
 };
@@ -192,8 +227,7 @@ template <typename T>
 struct FieldCodec<T, std::enable_if_t<std::is_floating_point_v<T>>> {
     static bool Read(T& out, const nlohmann::json& v, LoadContext&, std::string& error) {
         if (!v.is_number()) return error = "expected a number, found " + JsonTypeName(v), false;
-        out = v.get<T>();
-        return true;
+        return ReadFittingFloat(v, out, error);
     }
     static nlohmann::json Write(const T& v) { return v; }
 };
@@ -267,7 +301,8 @@ struct FieldCodec<E, std::enable_if_t<std::is_enum_v<E>>> {
         if (v.is_number_integer()) {
             long long i = v.get<long long>();
             if (i < 0 || i >= count)
-                return error = "expected a value 0.." + std::to_string(count - 1) + ", found " + v.dump(), false;
+                return error = "expected a value 0.." + std::to_string(count - 1) + ", found " + v.dump(),
+                       false;
             out = static_cast<E>(i);
             return true;
         }
@@ -292,7 +327,8 @@ struct FieldCodec<E, std::enable_if_t<std::is_enum_v<E>>> {
 };
 
 Object* ResolveObjectRef(LoadContext& ctx, const std::string& ref, std::string& error);
-Component* ResolveComponentRef(LoadContext& ctx, const std::string& ref, std::string& error, Object** objectOut);
+Component* ResolveComponentRef(LoadContext& ctx, const std::string& ref, std::string& error,
+                               Object** objectOut);
 Asset* LoadAssetRef(LoadContext& ctx, const std::string& path, std::string& error);
 Component* FindComponentOn(Object* object, bool (*match)(Component*));
 
@@ -327,12 +363,13 @@ struct FieldCodec<T*, std::enable_if_t<std::is_base_of_v<Component, T>>> {
             if (!err.empty()) return err;
             if (comp) {
                 *slot = dynamic_cast<T*>(comp);
-                if (!*slot) return "\"" + ref + "\" is a " + comp->TypeName() + ", not the expected component";
+                if (!*slot)
+                    return "\"" + ref + "\" is a " + comp->TypeName() + ", not the expected component";
                 return {};
             }
-            *slot = object ? dynamic_cast<T*>(FindComponentOn(object, [](Component* candidate) {
-                return dynamic_cast<T*>(candidate) != nullptr;
-            }))
+            *slot = object ? dynamic_cast<T*>(FindComponentOn(
+                                 object,
+                                 [](Component* candidate) { return dynamic_cast<T*>(candidate) != nullptr; }))
                            : nullptr;
             if (!*slot) return "the object \"" + ref + "\" has no component of the expected type";
             return {};
@@ -350,7 +387,8 @@ struct FieldCodec<T*, std::enable_if_t<std::is_base_of_v<Asset, T>>> {
         Asset* a = LoadAssetRef(ctx, v.get<std::string>(), error);
         if (!a) return false;
         out = dynamic_cast<T*>(a);
-        if (!out) return error = "the asset \"" + v.get<std::string>() + "\" is not of the expected type", false;
+        if (!out)
+            return error = "the asset \"" + v.get<std::string>() + "\" is not of the expected type", false;
         return true;
     }
     static nlohmann::json Write(T* const& a) { return a ? nlohmann::json(a->AssetPath()) : nlohmann::json(); }
@@ -384,16 +422,22 @@ struct FieldCodec<std::vector<T>> {
 };
 
 // Plain records with a Describe (a pool's entry, a key frame...): read field by field.
-bool ReadRecord(const TypeDesc& desc, void* self, const nlohmann::json& v, LoadContext& ctx, std::string& error);
+bool ReadRecord(const TypeDesc& desc, void* self, const nlohmann::json& v, LoadContext& ctx,
+                std::string& error);
 
 template <typename T>
-struct FieldCodec<T, std::enable_if_t<std::is_class_v<T> && !std::is_base_of_v<Component, T> && !std::is_base_of_v<Asset, T> &&
-                                      requires(TypeBuilder<T>& b) { T::Describe(b); }>> {
-    static bool Read(T& out, const nlohmann::json& v, LoadContext& ctx, std::string& error) {
-        return ReadRecord(DescOf<T>(), &out, v, ctx, error);
-    }
-    static nlohmann::json Write(const T&) { return nlohmann::json::object(); }
-};
+    struct FieldCodec < T,
+    std::enable_if_t < std::is_class_v<T> && !std::is_base_of_v<Component, T> &&
+        !std::is_base_of_v<Asset, T> && requires(TypeBuilder<T> & b) {
+    T::Describe(b);
+} >> {static bool Read(T & out, const nlohmann::json& v, LoadContext& ctx,
+                       std::string& error){return ReadRecord(DescOf<T>(), &out, v, ctx, error);
+}  // namespace eng
+static nlohmann::json Write(const T&) {
+    return nlohmann::json::object();
+}
+}
+;
 
 // ---------------------------------------------------------------- builder
 
@@ -409,7 +453,9 @@ public:
         f.read = [member](void* self, const nlohmann::json& v, LoadContext& ctx, std::string& error) {
             return FieldCodec<M>::Read(static_cast<T*>(self)->*member, v, ctx, error);
         };
-        f.write = [member](const void* self) { return FieldCodec<M>::Write(static_cast<const T*>(self)->*member); };
+        f.write = [member](const void* self) {
+            return FieldCodec<M>::Write(static_cast<const T*>(self)->*member);
+        };
         Replace(std::move(f));
         return *this;
     }
@@ -444,7 +490,9 @@ public:
             f.read = [read](void* self, const nlohmann::json& v, LoadContext& ctx, std::string& error) {
                 return read(static_cast<B*>(static_cast<T*>(self)), v, ctx, error);
             };
-            f.write = [write](const void* self) { return write(static_cast<const B*>(static_cast<const T*>(self))); };
+            f.write = [write](const void* self) {
+                return write(static_cast<const B*>(static_cast<const T*>(self)));
+            };
             Replace(std::move(f));
         }
         for (const MethodDesc& bm : b.methods) {
@@ -473,7 +521,7 @@ TypeDesc& MutableDescOf() {
     static TypeDesc desc = [] {
         TypeDesc d;
         TypeBuilder<T> builder(d);
-        if constexpr (requires(TypeBuilder<T>& b) { T::Describe(b); }) T::Describe(builder);
+        if constexpr (requires(TypeBuilder<T> & b) { T::Describe(b); }) T::Describe(builder);
         if constexpr (std::is_base_of_v<Component, T>) {
             d.kind = TypeKind::Component;
             d.phases = Component::PhasesOf<T>();
@@ -483,7 +531,8 @@ TypeDesc& MutableDescOf() {
         } else if constexpr (std::is_base_of_v<Asset, T>) {
             d.kind = TypeKind::Asset;
             d.fromAsset = [](Asset* a) -> void* { return dynamic_cast<T*>(a); };
-            if constexpr (!std::is_abstract_v<T>) d.createAsset = [] { return std::unique_ptr<Asset>(new T()); };
+            if constexpr (!std::is_abstract_v<T>)
+                d.createAsset = [] { return std::unique_ptr<Asset>(new T()); };
         }
         return d;
     }();
@@ -521,9 +570,12 @@ bool TypeRegistry::RegisterRecord(const char* name) {
 
 #define ENG_CONCAT_INNER(a, b) a##b
 #define ENG_CONCAT(a, b) ENG_CONCAT_INNER(a, b)
-#define ENG_REGISTER_COMPONENT(Type, Name) \
-    [[maybe_unused]] static const bool ENG_CONCAT(engRegistered_, __LINE__) = ::eng::TypeRegistry::RegisterComponent<Type>(Name)
-#define ENG_REGISTER_ASSET(Type, Name) \
-    [[maybe_unused]] static const bool ENG_CONCAT(engRegistered_, __LINE__) = ::eng::TypeRegistry::RegisterAsset<Type>(Name)
-#define ENG_REGISTER_RECORD(Type, Name) \
-    [[maybe_unused]] static const bool ENG_CONCAT(engRegistered_, __LINE__) = ::eng::TypeRegistry::RegisterRecord<Type>(Name)
+#define ENG_REGISTER_COMPONENT(Type, Name)                                    \
+    [[maybe_unused]] static const bool ENG_CONCAT(engRegistered_, __LINE__) = \
+        ::eng::TypeRegistry::RegisterComponent<Type>(Name)
+#define ENG_REGISTER_ASSET(Type, Name)                                        \
+    [[maybe_unused]] static const bool ENG_CONCAT(engRegistered_, __LINE__) = \
+        ::eng::TypeRegistry::RegisterAsset<Type>(Name)
+#define ENG_REGISTER_RECORD(Type, Name)                                       \
+    [[maybe_unused]] static const bool ENG_CONCAT(engRegistered_, __LINE__) = \
+        ::eng::TypeRegistry::RegisterRecord<Type>(Name)
