@@ -4,6 +4,7 @@
 
 #include "framework/GameDataRepair.h"
 #include "framework/SaveManager.h"
+#include "platform/core/ContentLibrary.h"
 #include "platform/core/EventStream.h"
 #include "platform/core/Input.h"
 #include "platform/core/Object.h"
@@ -39,6 +40,8 @@ void GameManager::InitGame() {
 
 void GameManager::OnUpdate() {
     if (eng::Input::KeyDown(eng::Key::R)) {
+        // A designer's restart: edited floors, templates, assets and materials are read again.
+        if (eng::ContentLibrary* content = GetWorld().Content()) content->ReloadFromDisk();
         RestartGame();
         SaveManager::SaveGame();
     }

@@ -201,13 +201,37 @@ void LoadContext::Warn(const std::string& where, const std::string& what) {
 
 void LoadContext::ResolveAll() {
     // Resolvers may add more (a call list inside a record); walk by index.
+    int scopeBefore = currentScope;
     for (size_t i = 0; i < deferred.size(); ++i) {
         path = deferred[i].path;
+        currentScope = deferred[i].scope;
         auto resolve = deferred[i].resolve;
         std::string error = resolve(*this);
         if (!error.empty()) Warn(deferred[i].path, error);
     }
     deferred.clear();
+    currentScope = scopeBefore;
+}
+
+int LoadContext::PushScope() {
+    int previous = currentScope;
+    scopes.push_back(Scope{previous, {}, {}});
+    currentScope = static_cast<int>(scopes.size()) - 1;
+    return previous;
+}
+
+bool LoadContext::AddObjectId(const std::string& id, Object* o) {
+    Scope& scope = scopes[static_cast<size_t>(currentScope)];
+    if (scope.objects.count(id) || scope.components.count(id)) return false;
+    scope.objects[id] = o;
+    return true;
+}
+
+bool LoadContext::AddComponentId(const std::string& id, Component* c) {
+    Scope& scope = scopes[static_cast<size_t>(currentScope)];
+    if (scope.objects.count(id) || scope.components.count(id)) return false;
+    scope.components[id] = c;
+    return true;
 }
 
 static bool SplitRef(const std::string& ref, std::string& id, std::string& childPath, std::string& error) {
@@ -225,10 +249,13 @@ Object* LoadContext::FindObject(const std::string& ref, std::string& error) cons
     std::string id, childPath;
     if (!SplitRef(ref, id, childPath, error)) return nullptr;
     Object* o = nullptr;
-    if (auto it = objects.find(id); it != objects.end())
-        o = it->second;
-    else if (auto c = components.find(id); c != components.end())
-        o = &c->second->GetObject();
+    for (int s = currentScope; s >= 0 && !o; s = scopes[static_cast<size_t>(s)].parent) {
+        const Scope& scope = scopes[static_cast<size_t>(s)];
+        if (auto it = scope.objects.find(id); it != scope.objects.end())
+            o = it->second;
+        else if (auto c = scope.components.find(id); c != scope.components.end())
+            o = &c->second->GetObject();
+    }
     if (!o) {
         error = "no object or component with the id \"" + id + "\" in this file";
         return nullptr;
@@ -245,8 +272,12 @@ Object* LoadContext::FindObject(const std::string& ref, std::string& error) cons
 }
 
 Component* LoadContext::FindComponentById(const std::string& id) const {
-    auto it = components.find(id);
-    return it == components.end() ? nullptr : it->second;
+    for (int s = currentScope; s >= 0; s = scopes[static_cast<size_t>(s)].parent) {
+        const Scope& scope = scopes[static_cast<size_t>(s)];
+        if (auto it = scope.components.find(id); it != scope.components.end()) return it->second;
+        if (scope.objects.count(id)) return nullptr;
+    }
+    return nullptr;
 }
 
 Object* ResolveObjectRef(LoadContext& ctx, const std::string& ref, std::string& error) {

@@ -138,13 +138,19 @@ public:
     std::string path;  // JSON pointer of the value being read
 
     using Resolver = std::function<std::string(LoadContext&)>;
-    void Defer(Resolver r) { deferred.push_back({path, std::move(r)}); }
+    void Defer(Resolver r) { deferred.push_back({path, currentScope, std::move(r)}); }
 
-    // "#id" or "#id/Child/Path".
+    // "#id" or "#id/Child/Path": the id is looked up in the current scope, then in the scopes around it.
     Object* FindObject(const std::string& ref, std::string& error) const;
     Component* FindComponentById(const std::string& id) const;
-    void AddObjectId(const std::string& id, Object* o) { objects[id] = o; }
-    void AddComponentId(const std::string& id, Component* c) { components[id] = c; }
+    // False when the id is already taken in the current scope (the first keeps it).
+    bool AddObjectId(const std::string& id, Object* o);
+    bool AddComponentId(const std::string& id, Component* c);
+
+    // A template copy opens a scope for what its user adds (children, overrides), so the same ids can
+    // be used in every copy; references there see the copy's ids first. Returns the scope to go back to.
+    int PushScope();
+    void PopScope(int previous) { currentScope = previous; }
 
     void Warn(const std::string& where, const std::string& what);
     int Warnings() const { return warnings; }
@@ -153,11 +159,17 @@ public:
 private:
     struct Pending {
         std::string path;
+        int scope;
         Resolver resolve;
     };
+    struct Scope {
+        int parent = -1;
+        std::map<std::string, Object*> objects;
+        std::map<std::string, Component*> components;
+    };
     std::vector<Pending> deferred;
-    std::map<std::string, Object*> objects;
-    std::map<std::string, Component*> components;
+    std::vector<Scope> scopes{Scope{}};
+    int currentScope = 0;
     int warnings = 0;
 };
 
