@@ -8,6 +8,7 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -59,7 +60,8 @@ protected:
         eng::Log::SetEchoToStderr(true);
     }
 
-    PlayRun Play(const std::string& script, double seconds, bool autoplay = false) {
+    PlayRun Play(const std::string& script, double seconds, bool autoplay = false,
+                 const fs::path& record = {}) {
         std::ofstream(folder / "input.txt") << script;
         CommandLine options;
         options.headless = true;
@@ -69,6 +71,7 @@ protected:
         options.eventsFile = (folder / "events.jsonl").string();
         options.seconds = seconds;
         options.autoplay = autoplay;
+        options.recordFile = record.string();
         PlayRun run;
         {
             GameApp app;
@@ -107,10 +110,8 @@ TEST_F(PlayCycleTest, FreshStartWinReloadAndLoopBeyondTheAuthoredLevels) {
     EXPECT_NE(warnings.front().find("Creating save file in "), std::string::npos);
     EXPECT_NE(warnings.front().find((folder / "data" / "GameSave.s").string()), std::string::npos);
 
-    // Level 3 is beyond the two authored levels: the generator seeded with 3 + 1 picks it.
-    eng::Random::Seed(4);
-    std::string looped = "SCN_Level_" + std::to_string(eng::Random::Range(1, 3));
-    EXPECT_EQ(run.LevelScenes(), (std::vector<std::string>{"SCN_Level_1", "SCN_Level_2", looped, looped}));
+    EXPECT_EQ(run.LevelScenes(),
+              (std::vector<std::string>{"SCN_Level_1", "SCN_Level_2", "SCN_Level_3", "SCN_Level_4"}));
 
     auto ends = run.Named("level_end", "level");
     EXPECT_EQ(ends, (std::vector<std::string>{"1", "2", "3"}));
@@ -118,6 +119,24 @@ TEST_F(PlayCycleTest, FreshStartWinReloadAndLoopBeyondTheAuthoredLevels) {
 
     Brantik::GameData saved = SavedData();
     EXPECT_EQ(saved.level, 4);
+
+    // From the last authored floor on, the loop picks among the later floors (5 to 12): level L's
+    // scene comes from the generator seeded with L + 1.
+    saved.level = 12;
+    auto bytes = Brantik::EncodeGameData(saved);
+    std::ofstream(folder / "data" / "GameSave.s", std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    Brantik::SaveManager::currentSave = Brantik::GameData{};
+    PlayRun loop =
+        Play("0.2 tap 540 960\n0.5 key E\n1.0 key R\n1.2 tap 540 960\n1.5 key E\n2.0 key R\n", 2.3);
+    std::vector<std::string> expected = {"SCN_Level_12"};
+    for (int level : {13, 14}) {
+        eng::Random::Seed(level + 1);
+        expected.push_back("SCN_Level_" + std::to_string(eng::Random::Range(5, 13)));
+    }
+    EXPECT_EQ(loop.LevelScenes(), expected);
+    EXPECT_EQ(loop.Named("level_end", "level"), (std::vector<std::string>{"12", "13"}));
+    EXPECT_EQ(SavedData().level, 14);
 }
 
 TEST_F(PlayCycleTest, TheSavedLevelIsWhereTheNextRunStarts) {
@@ -185,7 +204,9 @@ TEST_F(PlayCycleTest, TheBuiltInPlayerWinsTheFirstFloorFightingEveryGroup) {
         if (e["event"] == "level_start") loading = false;
         if (e["event"] != "sound") continue;
         heard.insert(e["name"].get<std::string>());
-        if (loading) EXPECT_NE(e["name"], "explosion") << "a barrel is heard before the level starts";
+        if (loading) {
+            EXPECT_NE(e["name"], "explosion") << "a barrel is heard before the level starts";
+        }
     }
     for (const char* beat : {"music_menu", "tap", "salto", "music_play", "shot", "body_hit", "explosion",
                              "win", "bar_fill", "click"})
@@ -207,6 +228,39 @@ TEST_F(PlayCycleTest, ATooSlowRunUpFailsWithTheLoseStingerAndTheScreensMusic) {
     }
     ASSERT_TRUE(ended);
     EXPECT_EQ(after, (std::vector<std::string>{"lose", "music_menu"}));
+}
+
+TEST_F(PlayCycleTest, AFloorRecordedFromTheBuiltInPlayerPlaysBackToTheSameEvents) {
+    // Both runs start from one generator state, as two fresh processes do.
+    const eng::Random::State start = eng::Random::GetState();
+    PlayRun played = Play("", 30.0, true, folder / "played.txt");
+    std::ifstream in(folder / "played.txt");
+    std::stringstream recording;
+    recording << in.rdbuf();
+    fs::remove_all(folder / "data");
+    fs::create_directories(folder / "data");
+    Brantik::SaveManager::currentSave = Brantik::GameData{};
+    eng::Random::SetState(start);
+    // The file alone, no built-in player; recorded again, it gives itself back.
+    PlayRun replayed = Play(recording.str(), 30.0, false, folder / "replayed.txt");
+    std::ifstream again(folder / "replayed.txt");
+    std::stringstream rerecorded;
+    rerecorded << again.rdbuf();
+
+    auto ends = played.Named("level_end", "won");
+    ASSERT_FALSE(ends.empty()) << "the built-in player finishes the floor in the time";
+    EXPECT_EQ(ends.front(), "true");
+    EXPECT_GT(played.Named("kill", "frame").size(), 3u);
+    ASSERT_EQ(played.events.size(), replayed.events.size());
+    for (size_t i = 0; i < played.events.size(); ++i) {
+        auto a = played.events[i], b = replayed.events[i];
+        a.erase("path");
+        b.erase("path");
+        a.erase("message");
+        b.erase("message");
+        EXPECT_EQ(a, b) << "event " << i;
+    }
+    EXPECT_EQ(recording.str(), rerecorded.str());
 }
 
 TEST_F(PlayCycleTest, ATerminatedRunQuitsThroughTheGameAndSaves) {
