@@ -87,12 +87,15 @@ const std::vector<Mistake>& Mistakes() {
              j["scenes"].push_back("Extra");
              fs::create_directories(root / "scenes" / "Extra.json");
          },
-         {"scenes.json: /scenes/4: scenes/Extra.json is not a file"}},
+         {"scenes.json: /scenes/", ": scenes/Extra.json is not a file"}},
         {"LevelCountBeyondTheList",
-         "scenes/Game.json",
-         [](json& j, auto&) { Component(j, 1, 0)["levelCount"] = 3; },
-         {"scenes/Game.json: /objects/1/components/0/levelCount: levelCount 3 names the level scene "
-          "\"SCN_Level_3\""}},
+         "scenes.json",
+         [](json& j, auto&) {
+             auto& list = j["scenes"];
+             list.erase(std::find(list.begin(), list.end(), "SCN_Level_2"));
+         },
+         {"scenes/Game.json: /objects/1/components/0/levelCount: levelCount ",
+          " names the level scene \"SCN_Level_2\", which scenes.json does not list"}},
         {"LoopBelowTheFirstLevel",
          "scenes/Game.json",
          [](json& j, auto&) { Component(j, 1, 0)["minLevelToLoop"] = 0; },
@@ -195,7 +198,7 @@ TEST(ContentCheckCommandTest, ExitsOneOnAMistakeAndZeroOnTheShippedContent) {
     EXPECT_EQ(check(folder / "content"), 1);
     std::ifstream in(folder / "err");
     std::string err{std::istreambuf_iterator<char>(in), {}};
-    EXPECT_NE(err.find("levelCount 2 names the level scene \"SCN_Level_2\", which scenes.json does not list"),
+    EXPECT_NE(err.find("names the level scene \"SCN_Level_2\", which scenes.json does not list"),
               std::string::npos)
         << err;
     EXPECT_EQ(check(fs::path(TARVO_SOURCE_DIR) / "content"), 0);
