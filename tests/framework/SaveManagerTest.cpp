@@ -202,7 +202,8 @@ TEST_F(SaveManagerTest, BackgroundWritesLandWholeAndReportOnceWaitedFor) {
     EXPECT_EQ(FileBytes(SaveFile()), Reference("progress.GameSave.s")) << "the newest record is on disk";
     EXPECT_EQ(savedPaths, std::vector<std::string>(2, SaveFile().string())) << "one event a save, at once";
     EXPECT_TRUE(log.Warnings().empty());
-    EXPECT_FALSE(fs::exists(AtomicFile::TempPathFor(SaveFile())));
+    for (auto& entry : fs::directory_iterator(folder))
+        EXPECT_FALSE(AtomicFile::IsTemporaryOf(entry.path(), SaveFile())) << entry.path();
 
     // A failure is a warning on the main thread once the write has finished.
     fs::remove(SaveFile());
