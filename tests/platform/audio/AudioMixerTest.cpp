@@ -60,7 +60,8 @@ TEST_F(MixerFixture, EmptyMixIsSilence) {
     for (float s : buffer) EXPECT_EQ(s, 0.0f);
 }
 
-TEST_F(MixerFixture, AClipNotYetMadeWaitsSilentAtItsStart) {
+TEST_F(MixerFixture, ForADeviceAClipNotYetMadeWaitsSilentAtItsStart) {
+    mixer.SetWaitForClips(false);
     std::atomic<bool> release{false};
     AudioClip clip("late", AudioClip::Maker([&] {
                        while (!release) std::this_thread::yield();
@@ -70,7 +71,7 @@ TEST_F(MixerFixture, AClipNotYetMadeWaitsSilentAtItsStart) {
     source.SetClip(&clip);
     mixer.Add(&source);
     source.Play();
-    Mix(64);  // must not wait for the maker
+    Mix(64);  // a device's thread must not wait for the maker
     for (float s : buffer) EXPECT_EQ(s, 0.0f);
     EXPECT_TRUE(source.IsPlaying()) << "it has not ended, it has not begun";
     release = true;

@@ -29,7 +29,6 @@ const AudioClipLibrary& ShippedSounds() {
     static const AudioClipLibrary* library = [] {
         auto* l = new AudioClipLibrary;
         l->LoadFolder(std::filesystem::path(TARVO_SOURCE_DIR) / "content" / "sounds");
-        l->WaitUntilMade();  // the mixer plays a clip only once it is made
         return l;
     }();
     return *library;
