@@ -25,6 +25,7 @@ enum class Picture : std::uint8_t {
     FaceVictory,
     FaceHurt,
     FaceNeutral,
+    Dot,  // a soft round spot: canvas particles
     Count
 };
 
