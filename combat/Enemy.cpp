@@ -90,7 +90,14 @@ void Enemy::NotifyPlayerShot() {
 void Enemy::HideTutorial() {
     if (tutorialShownBy != this) return;
     tutorialShownBy = nullptr;
-    if (tutoGroup) FadeCanvasGroup(*tutoGroup, 0.0f, 0.1f);
+    if (tutoGroup) {
+        // The pop-in may still be running on slowed time: it must not bring the hint back.
+        eng::tweens::Of(tutoGroup->GetObject()).Kill();
+        eng::CanvasGroup* g = tutoGroup;
+        eng::tweens::Float(
+            g->GetObject(), [g] { return g->Alpha(); }, [g](float a) { g->SetAlpha(a); }, 0.0f, 0.2f)
+            .SetUpdate(true);
+    }
     if (eng::EventStream::Enabled())
         eng::EventStream::Emit("tutorial", {{"shown", false}, {"who", GetObject().Name()}});
 }
