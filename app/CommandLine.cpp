@@ -30,7 +30,7 @@ const char* UsageText() {
            "  --frames N                stop after N frames\n"
            "  --seconds S               stop after S seconds of real time\n"
            "  --input FILE              scripted input: lines \"SECONDS down X Y\", \"SECONDS up\",\n"
-           "                            \"SECONDS tap X Y\", \"SECONDS key R|T|E\" (pixels, origin bottom "
+           "                            \"SECONDS tap X Y\", \"SECONDS key R|T|E|M\" (pixels, origin bottom "
            "left)\n"
            "  --autoplay                a built-in player: taps the run-up fast, shoots at living enemies\n"
            "  --events FILE|-           one JSON object a line for each game event\n"
@@ -39,6 +39,10 @@ const char* UsageText() {
            "  --at-frame N              the frame for --screenshot (default 60)\n"
            "  --window-size WxH         (window) window size in pixels (default 540x960)\n"
            "  --bench-frames N          (window) draw N frames as fast as possible and print the frame rate\n"
+           "  --layout-report           lay out every screen at 540x960, 1080x1920, 720x1600 and 1024x768\n"
+           "                            with its longest texts; print each text that leaves its box or the\n"
+           "                            screen or overlaps another; exit 1 if any did\n"
+           "  --verbose                 debug log lines too\n"
            "  --help                    this text\n";
 }
 
@@ -61,6 +65,10 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
             cl.checkContent = true;
         } else if (a == "--autoplay") {
             cl.autoplay = true;
+        } else if (a == "--layout-report") {
+            cl.layoutReport = true;
+        } else if (a == "--verbose") {
+            cl.verbose = true;
         } else if (a == "--data-dir") {
             auto v = value("a folder");
             if (!v) return std::nullopt;

@@ -12,6 +12,8 @@ struct CommandLine {
     bool help = false;
     bool checkContent = false;
     bool autoplay = false;
+    bool layoutReport = false;
+    bool verbose = false;
     std::string dataDir;
     std::string contentDir;
     std::optional<long> frames;

@@ -33,15 +33,17 @@ std::optional<InputScript> InputScript::Parse(const std::string& text, std::stri
         } else if (verb == "key") {
             e.kind = ScriptEvent::Kind::Key;
             std::string k;
-            if (!(words >> k)) return bad("expected R, T or E after key");
+            if (!(words >> k)) return bad("expected R, T, E or M after key");
             if (k == "R" || k == "r")
                 e.key = eng::Key::R;
             else if (k == "T" || k == "t")
                 e.key = eng::Key::T;
             else if (k == "E" || k == "e")
                 e.key = eng::Key::E;
+            else if (k == "M" || k == "m")
+                e.key = eng::Key::M;
             else
-                return bad("unknown key \"" + k + "\" (R, T or E)");
+                return bad("unknown key \"" + k + "\" (R, T, E or M)");
         } else {
             return bad("unknown event \"" + verb + "\" (down, up, tap or key)");
         }

@@ -1,6 +1,6 @@
 #pragma once
 // Scripted input for headless runs: one event a line, "SECONDS down X Y", "SECONDS up",
-// "SECONDS tap X Y" (down, then up one frame later), "SECONDS key R|T|E". Blank lines and lines
+// "SECONDS tap X Y" (down, then up one frame later), "SECONDS key R|T|E|M". Blank lines and lines
 // starting with # are skipped. Seconds are real time from the start of the run; positions are pixels
 // with the origin at the bottom left.
 

@@ -5,6 +5,7 @@
 #include "combat/Weapon.h"
 #include "platform/camera/VirtualCamera.h"
 #include "platform/core/Object.h"
+#include "platform/fx/AudioService.h"
 #include "platform/fx/FeedbackPlayer.h"
 
 namespace Tarvo {
@@ -56,6 +57,8 @@ void EnemyShootSequence::StartSequence(Bullet* enemyBullet) {
         vCamEnemyShoot->SetLookAt(victim ? victim : CenterOf(shooter));
         vCamEnemyShoot->Snap();
     }
+    // The camera rides the bullet in.
+    eng::AudioService::Of(GetWorld()).PlayOneShot("whoosh", 0.8f);
     WaitToExecute([this] { SwitchCamerasFromBulletToChara(); }, 0.5f, eng::Clock::Real);
     if (mmSlowmo) mmSlowmo->Stop();
     if (mmEnemyShootSlowmo) mmEnemyShootSlowmo->Play();

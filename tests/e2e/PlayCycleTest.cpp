@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -175,6 +176,37 @@ TEST_F(PlayCycleTest, TheBuiltInPlayerWinsTheFirstFloorFightingEveryGroup) {
     // The built-in player presses the reward screen's Next: the run goes on to the next floor.
     EXPECT_GE(SavedData().level, 2);
     EXPECT_GE(SavedData().currencyCount, (*end)["score"].get<int>()) << "the level's score goes to the coins";
+
+    // Every beat is heard: the run-up's taps, the salto, the volley and its hits, the win, the
+    // reward bar, the button, and the two music loops; nothing blows up as the level loads.
+    std::set<std::string> heard;
+    bool loading = true;
+    for (const auto& e : run.events) {
+        if (e["event"] == "level_start") loading = false;
+        if (e["event"] != "sound") continue;
+        heard.insert(e["name"].get<std::string>());
+        if (loading) EXPECT_NE(e["name"], "explosion") << "a barrel is heard before the level starts";
+    }
+    for (const char* beat : {"music_menu", "tap", "salto", "music_play", "shot", "body_hit", "explosion",
+                             "win", "bar_fill", "click"})
+        EXPECT_TRUE(heard.count(beat)) << beat;
+}
+
+TEST_F(PlayCycleTest, ATooSlowRunUpFailsWithTheLoseStingerAndTheScreensMusic) {
+    std::string slowTaps;
+    for (int i = 0; i < 32; ++i) slowTaps += std::to_string(0.2 + 0.25 * i) + " tap 540 960\n";
+    PlayRun run = Play(slowTaps, 9.0);
+    std::vector<std::string> after;
+    bool ended = false;
+    for (const auto& e : run.events) {
+        if (e["event"] == "level_end") {
+            ended = true;
+            EXPECT_EQ(e["won"], false);
+        }
+        if (ended && e["event"] == "sound") after.push_back(e["name"]);
+    }
+    ASSERT_TRUE(ended);
+    EXPECT_EQ(after, (std::vector<std::string>{"lose", "music_menu"}));
 }
 
 TEST_F(PlayCycleTest, ATerminatedRunQuitsThroughTheGameAndSaves) {
