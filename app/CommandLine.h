@@ -20,8 +20,10 @@ struct CommandLine {
     std::optional<double> seconds;
     std::string inputFile;
     std::string eventsFile;
+    std::string recordFile;
     std::string screenshotFile;
     std::optional<long> screenshotFrame;
+    bool gles = false;
     int windowWidth = 540;
     int windowHeight = 960;
     bool benchFrames = false;

@@ -45,6 +45,8 @@ int RunInWindow(const CommandLine& options) {
     backendOptions.window.height = options.windowHeight;
     // Frame-rate measurement runs unthrottled.
     backendOptions.window.vsync = !options.benchFrames;
+    backendOptions.window.gles = options.gles;
+    backendOptions.fontFolder = DefaultFontFolder();
     if (!backend.Open(backendOptions)) {
         std::fprintf(stderr, "tarvo: no window could be opened (no display?); run it with --headless\n");
         return 2;

@@ -7,6 +7,7 @@
 
 #include "app/CommandLine.h"
 #include "app/GameApp.h"
+#include "app/LayoutReport.h"
 #include "platform/core/Log.h"
 
 #ifdef TARVO_HAS_WINDOW_BACKEND
@@ -25,6 +26,14 @@ int main(int argc, char** argv) {
     if (options->help) {
         std::fputs(Tarvo::UsageText(), stdout);
         return 0;
+    }
+    if (options->layoutReport) {
+        std::string folder =
+            options->contentDir.empty() ? Tarvo::DefaultContentFolder() : options->contentDir;
+        int problems = Tarvo::RunLayoutReport(folder, std::cout);
+        if (problems == 0)
+            std::fprintf(stderr, "layout report: every text of every screen fits at every size\n");
+        return problems == 0 ? 0 : 1;
     }
     if (options->checkContent) {
         eng::ContentLibrary library(options->contentDir.empty() ? Tarvo::DefaultContentFolder()

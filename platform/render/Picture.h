@@ -25,7 +25,8 @@ enum class Picture : std::uint8_t {
     FaceVictory,
     FaceHurt,
     FaceNeutral,
-    Dot,  // a soft round spot: canvas particles
+    AppIcon,  // the game's icon on the desktop
+    Dot,      // a soft round spot: canvas particles
     Count
 };
 

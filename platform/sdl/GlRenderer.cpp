@@ -134,7 +134,7 @@ bool GlRenderer::Init() {
         Log::Warning("render", "the picture atlas could not be drawn");
         return false;
     }
-    haveFont = texts.Open();
+    haveFont = texts.Open(fontFolder);
     return true;
 }
 
@@ -358,10 +358,18 @@ void GlRenderer::Render(const RenderFrame& frame, const MeshLibrary& meshes, int
     }
 
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    glViewport(0, 0, width, height);
+    if (letterboxX > 0) {
+        glViewport(0, 0, std::max(framebufferWidth, width), height);
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(letterboxX, 0, width, height);
+    }
+    glViewport(letterboxX, 0, width, height);
     const Color& bg = camera.background;
     glClearColor(bg.r, bg.g, bg.b, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glDisable(GL_SCISSOR_TEST);
     DrawMeshes(frame, camera, lightViewProj);
     DrawParticles(frame, camera);
     DrawLines(frame, camera);
@@ -545,7 +553,8 @@ void GlRenderer::DrawUi(const RenderFrame& frame, int width, int height) {
 bool GlRenderer::ReadPixels(std::vector<std::uint8_t>& rgba, int& width, int& height) const {
     GLint viewport[4] = {};
     glGetIntegerv(GL_VIEWPORT, viewport);
-    width = viewport[2];
+    // The whole window, bars included.
+    width = letterboxX > 0 ? std::max(framebufferWidth, static_cast<int>(viewport[2])) : viewport[2];
     height = viewport[3];
     if (width <= 0 || height <= 0) return false;
     rgba.resize(static_cast<std::size_t>(width) * height * 4);

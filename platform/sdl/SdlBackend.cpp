@@ -16,6 +16,7 @@ bool SdlBackend::Open(const BackendOptions& options) {
     if (!window.Open(options.window)) return false;
     renderer = std::make_unique<GlRenderer>();
     renderer->SetShadowMapSize(options.shadowMapSize);
+    renderer->SetFontFolder(options.fontFolder);
     if (!renderer->Init()) {
         std::fprintf(stderr, "tarvo: the renderer could not start on this display (see the log above)\n");
         Close();
@@ -34,7 +35,9 @@ void SdlBackend::Close() {
 }
 
 void SdlBackend::Render(const RenderFrame& frame, const MeshLibrary& meshes) {
-    if (renderer) renderer->Render(frame, meshes, window.DrawableWidth(), window.DrawableHeight());
+    if (!renderer) return;
+    renderer->SetLetterbox(window.GameX(), window.DrawableWidth());
+    renderer->Render(frame, meshes, window.GameWidth(), window.DrawableHeight());
 }
 
 bool SdlBackend::ReadPixels(std::vector<std::uint8_t>& rgba, int& width, int& height) const {

@@ -3,6 +3,8 @@
 #include <SDL.h>
 #include <epoxy/gl.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <string>
 
@@ -20,9 +22,12 @@ bool SdlWindow::Open(const WindowOptions& options) {
         std::fprintf(stderr, "tarvo: no display available (%s)\n", SDL_GetError());
         return false;
     }
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    // The shaders keep to the ES 3.0 subset, so a phone's context and the desktop's both serve.
+    const char* wanted = options.gles ? "OpenGL ES 3.0" : "OpenGL 3.3 core";
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK,
+                        options.gles ? SDL_GL_CONTEXT_PROFILE_ES : SDL_GL_CONTEXT_PROFILE_CORE);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, options.gles ? 0 : 3);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
     SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
@@ -41,14 +46,15 @@ bool SdlWindow::Open(const WindowOptions& options) {
     }
     context = SDL_GL_CreateContext(window);
     if (!context) {
-        std::fprintf(stderr, "tarvo: no OpenGL 3.3 core context on this display (%s)\n", SDL_GetError());
+        std::fprintf(stderr, "tarvo: no %s context on this display (%s)\n", wanted, SDL_GetError());
         Close();
         return false;
     }
     SDL_GL_MakeCurrent(window, context);
-    if (epoxy_gl_version() < 33) {
-        std::fprintf(stderr, "tarvo: the display offers OpenGL %d.%d, 3.3 is needed\n",
-                     epoxy_gl_version() / 10, epoxy_gl_version() % 10);
+    gles = !epoxy_is_desktop_gl();
+    if (gles != options.gles || epoxy_gl_version() < (gles ? 30 : 33)) {
+        std::fprintf(stderr, "tarvo: the display offers %s %d.%d, %s is needed\n",
+                     gles ? "OpenGL ES" : "OpenGL", epoxy_gl_version() / 10, epoxy_gl_version() % 10, wanted);
         Close();
         return false;
     }
@@ -74,7 +80,10 @@ void SdlWindow::Close() {
 void SdlWindow::UpdateSize() {
     SDL_GetWindowSize(window, &windowWidth, &windowHeight);
     SDL_GL_GetDrawableSize(window, &drawableWidth, &drawableHeight);
-    Screen::SetSize(drawableWidth, drawableHeight);
+    // Portrait layouts hold up to 9:16; anything wider is letterboxed.
+    gameWidth = Screen::GameWidthFor(drawableWidth, drawableHeight);
+    gameX = (drawableWidth - gameWidth) / 2;
+    Screen::SetSize(gameWidth, drawableHeight);
     // Input works in drawable pixels, so the display's density is scaled by the same factor.
     float scale = windowWidth > 0 ? static_cast<float>(drawableWidth) / windowWidth : 1.0f;
     float dpi = 0;
@@ -108,7 +117,7 @@ void SdlWindow::PollEvents() {
 
 void SdlWindow::HandleEvent(const SDL_Event& event) {
     // Window units to drawable pixels, origin at the bottom left.
-    auto toPixelsX = [&](float x) { return windowWidth > 0 ? x * drawableWidth / windowWidth : x; };
+    auto toPixelsX = [&](float x) { return (windowWidth > 0 ? x * drawableWidth / windowWidth : x) - gameX; };
     auto toPixelsY = [&](float y) {
         return windowHeight > 0 ? (windowHeight - y) * drawableHeight / windowHeight : y;
     };
@@ -161,12 +170,12 @@ void SdlWindow::HandleEvent(const SDL_Event& event) {
         case SDL_FINGERDOWN:
             if (primaryFinger >= 0) break;
             primaryFinger = event.tfinger.fingerId;
-            Input::FeedPointerDown(event.tfinger.x * drawableWidth,
+            Input::FeedPointerDown(event.tfinger.x * drawableWidth - gameX,
                                    (1.0f - event.tfinger.y) * drawableHeight);
             break;
         case SDL_FINGERMOTION:
             if (event.tfinger.fingerId != primaryFinger) break;
-            Input::FeedPointerMove(event.tfinger.x * drawableWidth,
+            Input::FeedPointerMove(event.tfinger.x * drawableWidth - gameX,
                                    (1.0f - event.tfinger.y) * drawableHeight);
             break;
         case SDL_FINGERUP:
