@@ -190,8 +190,12 @@ void UIManager_Tarvo::GameManager_NotifyLevelFailed(const std::string& loseMessa
     HideScore();
 }
 
-void UIManager_Tarvo::GameManager_NotifyLevelComplete(int levelScore) {
+void UIManager_Tarvo::GameManager_NotifyLevelComplete(int levelScore, bool keyEarned) {
     lastLevelScore = levelScore;
+    if (keyEarned && screens.levelCompleted) {
+        Show(screens.levelCompleted, "levelCompleted");
+        return;
+    }
     Show(screens.rewardLoading, "rewardLoading");
 }
 
