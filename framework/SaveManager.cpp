@@ -143,9 +143,17 @@ bool SaveManager::SaveGame() {
 
 std::optional<GameData> SaveManager::LoadGame() {
     try {
-        // The file must hold what was saved before it is read back.
-        WaitForWrites();
         const fs::path path = SavePath();
+        // A record still on its way to the disk is what the file is about to hold: read that, without
+        // waiting for the disk in the middle of a scene load.
+        if (gBackground) {
+            std::vector<std::uint8_t> pending;
+            if (Writer().Pending(path, pending)) {
+                SaveDecodeResult decoded = DecodeGameData(pending);
+                if (decoded.data) return decoded.data;
+            }
+        }
+        WaitForWrites();
         std::error_code ec;
         if (fs::symlink_status(path, ec).type() == fs::file_type::not_found) {
             eng::Log::Warning(kTag, "Creating save file in " + path.string());

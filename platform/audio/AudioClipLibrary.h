@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -48,6 +49,9 @@ private:
     std::map<std::string, std::unique_ptr<AudioClip>, std::less<>> clips;
     std::thread maker;
     std::atomic<bool> stopMaking{false};
+    // Clips looked up before they were made: the maker takes these first.
+    mutable std::mutex wantedMutex;
+    mutable std::vector<const AudioClip*> wanted;
 };
 
 }  // namespace eng

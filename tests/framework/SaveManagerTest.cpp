@@ -198,6 +198,9 @@ TEST_F(SaveManagerTest, BackgroundWritesLandWholeAndReportOnceWaitedFor) {
     EXPECT_TRUE(SaveManager::SaveGame());
     SaveManager::currentSave = Progress();
     EXPECT_TRUE(SaveManager::SaveGame());  // may replace the first while it waits
+    std::optional<GameData> loaded = SaveManager::LoadGame();
+    ASSERT_TRUE(loaded);
+    EXPECT_EQ(*loaded, Progress()) << "a load reads the newest record, written or on its way";
     SaveManager::WaitForWrites();
     EXPECT_EQ(FileBytes(SaveFile()), Reference("progress.GameSave.s")) << "the newest record is on disk";
     EXPECT_EQ(savedPaths, std::vector<std::string>(2, SaveFile().string())) << "one event a save, at once";
