@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "framework/GameDataRepair.h"
 #include "framework/SaveManager.h"
 #include "platform/core/ContentLibrary.h"
 #include "platform/core/EventStream.h"
@@ -108,7 +109,7 @@ void GameManager::LevelSuccess() {
     if (!ClaimLevelOutcome()) return;
     isLevelStartedState = false;
     Broadcast([](GameBehaviour& b) { b.NotifyLevelEnd(); });
-    SaveManager::currentSave.level += 1;
+    SaveManager::currentSave.level = SaturatingAdd(SaveManager::currentSave.level, 1);
     SaveManager::SaveGame();
     GameEnd();
 }
