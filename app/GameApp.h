@@ -57,6 +57,8 @@ public:
     };
 
 private:
+    void ApplySettings();
+
     CommandLine options;
     std::unique_ptr<eng::ContentLibrary> content;
     std::unique_ptr<eng::World> world;
@@ -68,6 +70,7 @@ private:
     long framesRun = 0;
     double realTime = 0;
     bool quit = false;
+    bool settingsSubscribed = false;
 };
 
 }  // namespace Tarvo

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "app/GameApp.h"
+#include "framework/PlayerSettings.h"
 #include "platform/core/Haptics.h"
 #include "platform/core/Input.h"
 #include "platform/fx/AudioService.h"
@@ -57,6 +58,10 @@ int RunInWindow(const CommandLine& options) {
         std::fprintf(stderr, "tarvo: %s\n", error.c_str());
         return 2;
     }
+    // A fullscreen player gets fullscreen again; pictures and measurements keep the asked size.
+    if (Brantik::PlayerSettings::Current().fullscreen && options.screenshotFile.empty() &&
+        !options.benchFrames && !backend.Window().Fullscreen())
+        backend.Window().ToggleFullscreen();
     eng::World& world = app.World();
     eng::RenderService& render = eng::RenderService::Of(world);
     render.AddContributor(&backend, [&world](eng::RenderFrame& frame) { DrawParticles(world, frame); });
@@ -67,7 +72,6 @@ int RunInWindow(const CommandLine& options) {
 
     GameApp::QuitSignals signals;
     bool quit = false;
-    bool muted = false;
     backend.SetAppEventHandler([&](eng::AppEvent e) {
         switch (e) {
             case eng::AppEvent::Paused:
@@ -89,10 +93,9 @@ int RunInWindow(const CommandLine& options) {
     while (!quit && !GameApp::QuitRequested()) {
         app.BeginInput();
         backend.PollEvents();
-        if (eng::Input::KeyDown(eng::Key::M)) {
-            muted = !muted;
-            audio.SetMuted(muted);
-        }
+        // The window turned itself; the setting follows for the next start.
+        if (eng::Input::KeyDown(eng::Key::F11))
+            Brantik::PlayerSettings::SetFullscreen(backend.Window().Fullscreen());
         auto now = std::chrono::steady_clock::now();
         float dt = std::chrono::duration<float>(now - last).count();
         last = now;

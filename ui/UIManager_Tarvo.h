@@ -11,6 +11,8 @@
 
 namespace Tarvo {
 
+class Screen_PauseMenu;
+
 class UIManager_Tarvo : public Brantik::UIManager {
 public:
     static UIManager_Tarvo* Instance() { return instance; }
@@ -39,6 +41,11 @@ public:
     void ScreenChestRoom_NotifyClickSkip();
     void ScreenChestRoom_NotifyClickNext();
 
+    void ScreenHUD_NotifyClickPause();
+    // Opens the pause menu over a level in play; false (nothing done) otherwise.
+    bool OpenPauseMenu();
+    void OnApplicationPause(bool paused) override;
+
     // From the game's managers and characters.
     void UpdateScore(int score);
     void HideScore();
@@ -59,6 +66,7 @@ public:
     Brantik::Screens_SimpleTemplate screens;
     bool d_forceScreen = false;
     Brantik::Screen* screenToDebug = nullptr;
+    Screen_PauseMenu* pauseMenu = nullptr;
     // Music loops of the clip library, kept well under the effects.
     std::string playMusic = "music_play";
     float playMusicVolume = 0.35f;
