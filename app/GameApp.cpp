@@ -7,6 +7,7 @@
 
 #include "app/AutoPlayer.h"
 #include "framework/PlayerSettings.h"
+#include "framework/SaveManager.h"
 #include "platform/core/EventStream.h"
 #include "platform/core/Haptics.h"
 #include "platform/core/Input.h"
@@ -26,6 +27,7 @@ GameApp::GameApp() = default;
 GameApp::~GameApp() {
     if (world && !quit) Quit();
     if (settingsSubscribed) Brantik::PlayerSettings::Changed().RemoveKey(this);
+    Brantik::SaveManager::SetBackgroundWrites(false);
     if (warningSink) eng::Log::RemoveSink(warningSink);
     eng::EventStream::SetWriter({});
     eng::EventStream::SetClock({});
@@ -34,6 +36,8 @@ GameApp::~GameApp() {
 bool GameApp::Start(const CommandLine& opts, std::string& error) {
     options = opts;
     QuitRequested() = false;
+    // Saves are written off the frame thread; the quit waits for them.
+    Brantik::SaveManager::SetBackgroundWrites(true);
     if (!options.dataDir.empty()) eng::Storage::SetDataFolder(options.dataDir);
 
     if (!options.eventsFile.empty()) {
@@ -120,6 +124,7 @@ void GameApp::Step(float realDelta) {
     if (eng::Input::KeyDown(eng::Key::M))
         Brantik::PlayerSettings::SetSound(!Brantik::PlayerSettings::Current().sound);
     world->Frame(realDelta);
+    Brantik::SaveManager::ReportFinishedWrites();
     realTime += realDelta;
     ++framesRun;
 }
@@ -141,6 +146,7 @@ void GameApp::Quit() {
     if (quit || !world) return;
     quit = true;
     world->NotifyApplicationQuit();
+    Brantik::SaveManager::WaitForWrites();
     if (recorder && !recorder->Close())
         eng::Log::Warning("input", "the recording " + recorder->Path() + " could not be written whole");
     if (eng::EventStream::Enabled()) eng::EventStream::Emit("quit");

@@ -1,12 +1,15 @@
 #include "app/WindowRunner.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 
 #include "app/GameApp.h"
+#include "app/PerformanceOverlay.h"
 #include "framework/PlayerSettings.h"
 #include "platform/core/Haptics.h"
+#include "platform/core/HeapCount.h"
 #include "platform/core/Input.h"
 #include "platform/fx/AudioService.h"
 #include "platform/fx/ParticleService.h"
@@ -64,7 +67,12 @@ int RunInWindow(const CommandLine& options) {
         backend.Window().ToggleFullscreen();
     eng::World& world = app.World();
     eng::RenderService& render = eng::RenderService::Of(world);
-    render.AddContributor(&backend, [&world](eng::RenderFrame& frame) { DrawParticles(world, frame); });
+    render.SetBuiltEachFrame(true);
+    PerformanceOverlay overlay;
+    render.AddContributor(&backend, [&world, &overlay, &backend](eng::RenderFrame& frame) {
+        DrawParticles(world, frame);
+        overlay.Draw(frame, backend.Window().GameWidth(), backend.Height());
+    });
     eng::AudioService& audio = world.GetService<eng::AudioService>();
     if (backend.StartAudio([&audio](float* stereo, int frames) { audio.Mixer().Mix(stereo, frames); }))
         audio.SetDevicePulling(true);
@@ -90,15 +98,30 @@ int RunInWindow(const CommandLine& options) {
     int exitCode = 0;
     auto last = std::chrono::steady_clock::now();
     auto benchStart = last;
+    long framesShown = 0;
+    long long drawCallsSum = 0, trianglesSum = 0;
+    int trianglesMax = 0;
+    long allocationsBefore = eng::HeapAllocationCount().load(std::memory_order_relaxed);
     while (!quit && !GameApp::QuitRequested()) {
         app.BeginInput();
         backend.PollEvents();
         // The window turned itself; the setting follows for the next start.
         if (eng::Input::KeyDown(eng::Key::F11))
             Brantik::PlayerSettings::SetFullscreen(backend.Window().Fullscreen());
+        if (eng::Input::KeyDown(eng::Key::F3)) overlay.Toggle();
         auto now = std::chrono::steady_clock::now();
         float dt = std::chrono::duration<float>(now - last).count();
         last = now;
+        if (framesShown > 0) {
+            const eng::RenderStats& stats = backend.Stats();
+            long allocations = eng::HeapAllocationCount().load(std::memory_order_relaxed);
+            overlay.Add({dt, stats.drawCalls, stats.triangles, allocations - allocationsBefore});
+            drawCallsSum += stats.drawCalls;
+            trianglesSum += stats.triangles;
+            trianglesMax = std::max(trianglesMax, stats.triangles);
+            allocationsBefore = allocations;
+        }
+        ++framesShown;
         // Screenshots and measurements step fixed frames so the picture does not depend on the machine.
         if (screenshotFrame > 0 || options.benchFrames || dt <= 0.0f) dt = 1.0f / 60.0f;
         dt = std::min(dt, 0.1f);
@@ -117,8 +140,12 @@ int RunInWindow(const CommandLine& options) {
             double seconds =
                 std::chrono::duration<double>(std::chrono::steady_clock::now() - benchStart).count();
             double fps = static_cast<double>(app.FramesRun()) / seconds;
-            std::printf("figure fps_ratio_%dx%d %.3f\nfigure draw_calls %d\n", backend.Width(),
-                        backend.Height(), fps / 60.0, backend.DrawCalls());
+            double frames = static_cast<double>(std::max(framesShown - 1, 1L));
+            std::printf(
+                "figure fps_ratio_%dx%d %.3f\nfigure draw_calls %.0f\nfigure triangles %.0f\n"
+                "figure triangles_max %d\n",
+                backend.Width(), backend.Height(), fps / 60.0, static_cast<double>(drawCallsSum) / frames,
+                static_cast<double>(trianglesSum) / frames, trianglesMax);
             break;
         }
         if (options.frames && app.FramesRun() >= *options.frames) break;
@@ -131,3 +158,8 @@ int RunInWindow(const CommandLine& options) {
 }
 
 }  // namespace Tarvo
+
+// The entry the executable looks up after loading the window module.
+extern "C" __attribute__((visibility("default"))) int TarvoRunInWindow(const Tarvo::CommandLine& options) {
+    return Tarvo::RunInWindow(options);
+}

@@ -198,9 +198,13 @@ void UIManager_Tarvo::GameManager_NotifyLevelFailed(const std::string& loseMessa
     if (screens.screen_hud) screens.screen_hud->SetPauseButtonShown(false);
 }
 
-void UIManager_Tarvo::GameManager_NotifyLevelComplete(int levelScore) {
+void UIManager_Tarvo::GameManager_NotifyLevelComplete(int levelScore, bool keyEarned) {
     lastLevelScore = levelScore;
     if (screens.screen_hud) screens.screen_hud->SetPauseButtonShown(false);
+    if (keyEarned && screens.levelCompleted) {
+        Show(screens.levelCompleted, "levelCompleted");
+        return;
+    }
     Show(screens.rewardLoading, "rewardLoading");
 }
 

@@ -55,7 +55,8 @@ public:
     void CollectCoin(int value);
     void GameManager_NotifyLevelFailed(const std::string& loseMessage);
     using Brantik::UIManager::GameManager_NotifyLevelFailed;
-    void GameManager_NotifyLevelComplete(int levelScore);
+    // After a win: the key-progress screen when the win earned a key, else the rewards.
+    void GameManager_NotifyLevelComplete(int levelScore, bool keyEarned = false);
 
     void OnCreate() override;
     void OnFirstFrame() override;

@@ -22,7 +22,32 @@ int AudioClipLibrary::LoadFolder(const std::filesystem::path& folder) {
     int made = 0;
     for (const auto& file : files)
         if (LoadFile(file)) ++made;
+    StartMaking();
     return made;
+}
+
+AudioClipLibrary::~AudioClipLibrary() {
+    stopMaking = true;
+    if (maker.joinable()) maker.join();
+}
+
+void AudioClipLibrary::StartMaking() {
+    if (maker.joinable()) maker.join();
+    std::vector<const AudioClip*> pending;
+    for (const auto& [name, clip] : clips)
+        if (!clip->IsReady()) pending.push_back(clip.get());
+    if (pending.empty()) return;
+    maker = std::thread([this, pending = std::move(pending)] {
+        for (const AudioClip* clip : pending) {
+            if (stopMaking) return;
+            clip->Prepare();
+        }
+    });
+}
+
+void AudioClipLibrary::WaitUntilMade() {
+    if (maker.joinable()) maker.join();
+    for (const auto& [name, clip] : clips) clip->Prepare();
 }
 
 const AudioClip* AudioClipLibrary::LoadFile(const std::filesystem::path& file) {
@@ -42,7 +67,9 @@ const AudioClip* AudioClipLibrary::LoadFile(const std::filesystem::path& file) {
         return nullptr;
     }
     SynthRecipe recipe = ReadSynthRecipe(json, file.string());
-    auto clip = std::make_unique<AudioClip>(Synthesize(recipe, name));
+    bool loop = recipe.loop;
+    auto clip = std::make_unique<AudioClip>(
+        name, [recipe = std::move(recipe), name] { return Synthesize(recipe, name).ReleaseSamples(); }, loop);
     const AudioClip* made = clip.get();
     clips.emplace(std::move(name), std::move(clip));
     return made;

@@ -7,7 +7,7 @@
 
 namespace eng {
 
-enum class Key { R, T, E, M, F11, Count };
+enum class Key { R, T, E, M, F3, F11, Count };
 
 class Input {
 public:

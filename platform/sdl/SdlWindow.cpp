@@ -198,6 +198,9 @@ void SdlWindow::HandleEvent(const SDL_Event& event) {
                 case SDLK_m:
                     Input::FeedKey(Key::M);
                     break;
+                case SDLK_F3:
+                    Input::FeedKey(Key::F3);
+                    break;
                 case SDLK_F11:
                     ToggleFullscreen();
                     Input::FeedKey(Key::F11);
