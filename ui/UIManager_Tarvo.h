@@ -11,6 +11,7 @@
 
 namespace Tarvo {
 
+class Enemy;
 class Screen_PauseMenu;
 
 class UIManager_Tarvo : public Brantik::UIManager {
@@ -51,6 +52,7 @@ public:
     void HideScore();
     void DisplayKillFeedbacks(int killNumber);
     void DisplayTutorial(eng::Vec3 enemyPos);
+    void Enemy_OnKillScored(Tarvo::Enemy* enemy, int points);
     // Adds to the saved coins without writing the file.
     void CollectCoin(int value);
     void GameManager_NotifyLevelFailed(const std::string& loseMessage);
