@@ -2,15 +2,20 @@
 
 #include <chrono>
 #include <csignal>
+#include <filesystem>
 #include <iostream>
+#include <system_error>
 #include <thread>
 
 #include "app/AutoPlayer.h"
+#include "framework/PlayerSettings.h"
 #include "framework/SaveManager.h"
 #include "platform/core/EventStream.h"
+#include "platform/core/Haptics.h"
 #include "platform/core/Input.h"
 #include "platform/core/Log.h"
 #include "platform/core/Storage.h"
+#include "platform/fx/AudioService.h"
 
 namespace Tarvo {
 
@@ -23,6 +28,7 @@ GameApp::GameApp() = default;
 
 GameApp::~GameApp() {
     if (world && !quit) Quit();
+    if (settingsSubscribed) Brantik::PlayerSettings::Changed().RemoveKey(this);
     Brantik::SaveManager::SetBackgroundWrites(false);
     if (warningSink) eng::Log::RemoveSink(warningSink);
     eng::EventStream::SetWriter({});
@@ -39,7 +45,7 @@ bool GameApp::Start(const CommandLine& opts, std::string& error) {
     if (!options.eventsFile.empty()) {
         if (options.eventsFile == "-") {
             eng::EventStream::SetWriter([](const nlohmann::json& line) {
-                std::cout << line.dump() << '\n' << std::flush;
+                std::cout << eng::EventStream::Format(line) << '\n' << std::flush;
             });
         } else {
             eventsFile.open(options.eventsFile, std::ios::trunc);
@@ -48,7 +54,7 @@ bool GameApp::Start(const CommandLine& opts, std::string& error) {
                 return false;
             }
             eng::EventStream::SetWriter([this](const nlohmann::json& line) {
-                eventsFile << line.dump() << '\n' << std::flush;
+                eventsFile << eng::EventStream::Format(line) << '\n' << std::flush;
             });
         }
         warningSink = eng::Log::AddSink([](const eng::LogMessage& m) {
@@ -66,11 +72,13 @@ bool GameApp::Start(const CommandLine& opts, std::string& error) {
         if (!recorder) return false;
     }
 
+    if (!LockDataFolder(error)) return false;
+
     content = std::make_unique<eng::ContentLibrary>(options.contentDir.empty() ? DefaultContentFolder()
                                                                                : options.contentDir);
     if (!content->LoadIndex(error)) return false;
     if (content->SceneList().empty()) {
-        error = "content/scenes.json lists no scene";
+        error = (content->Root() / "scenes.json").string() + ": /scenes: the scene list is empty";
         return false;
     }
 
@@ -81,6 +89,10 @@ bool GameApp::Start(const CommandLine& opts, std::string& error) {
         line["game_time"] = world ? world->TimeData().gameTime : 0.0;
         line["real_time"] = world ? world->TimeData().realTime : 0.0;
     });
+    // The player's settings drive the mixer's buses and the haptics, now and whenever they change.
+    Brantik::PlayerSettings::Changed().Add(this, [this] { ApplySettings(); });
+    settingsSubscribed = true;
+    Brantik::PlayerSettings::Load();
     eng::Input::Reset();
     if (options.autoplay) autoPlayer = std::make_unique<AutoPlayer>(*world);
 
@@ -94,6 +106,29 @@ bool GameApp::Start(const CommandLine& opts, std::string& error) {
     if (world->Scenes().empty()) {
         error = "the main scene \"" + content->SceneNameAt(0) + "\" could not be loaded";
         return false;
+    }
+    return true;
+}
+
+bool GameApp::LockDataFolder(std::string& error) {
+    const std::filesystem::path folder = eng::Storage::DataFolder();
+    std::error_code ec;
+    if (std::filesystem::exists(folder, ec) && !std::filesystem::is_directory(folder, ec)) {
+        error = "the data folder " + folder.string() + " is not a folder";
+        return false;
+    }
+    // A second copy on the same folder would save over this one's progress (or this one over its):
+    // it stops here with a message rather than play a game it cannot keep.
+    std::string message;
+    switch (dataFolderLock.Acquire(folder, message)) {
+        case eng::DataFolderLock::Outcome::Locked:
+            return true;
+        case eng::DataFolderLock::Outcome::HeldByAnother:
+            error = message;
+            return false;
+        case eng::DataFolderLock::Outcome::Unlockable:
+            eng::Log::Warning("storage", message);
+            return true;
     }
     return true;
 }
@@ -112,10 +147,22 @@ void GameApp::BeginInput() {
 void GameApp::Step(float realDelta) {
     // Every source has fed this frame's input by now; the recording is what the game reads.
     if (recorder) recorder->Capture(realTime);
+    // M is the sound setting, from the window's keyboard or a script alike.
+    if (eng::Input::KeyDown(eng::Key::M))
+        Brantik::PlayerSettings::SetSound(!Brantik::PlayerSettings::Current().sound);
     world->Frame(realDelta);
     Brantik::SaveManager::ReportFinishedWrites();
     realTime += realDelta;
     ++framesRun;
+}
+
+void GameApp::ApplySettings() {
+    if (!world) return;
+    const Brantik::PlayerSettingsData& s = Brantik::PlayerSettings::Current();
+    eng::AudioMixer& mixer = eng::AudioService::Of(*world).Mixer();
+    mixer.SetBusMuted(eng::AudioBus::Effects, !s.sound);
+    mixer.SetBusMuted(eng::AudioBus::Music, !s.music);
+    eng::Haptics::SetEnabled(s.vibration);
 }
 
 void GameApp::Pause(bool paused) {

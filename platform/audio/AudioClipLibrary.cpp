@@ -9,6 +9,16 @@
 
 namespace eng {
 
+std::vector<std::string> AudioClipLibrary::RecipeNames(const std::filesystem::path& folder) {
+    std::vector<std::string> names;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, error))
+        if (entry.is_regular_file() && entry.path().extension() == ".json")
+            names.push_back(entry.path().stem().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
 int AudioClipLibrary::LoadFolder(const std::filesystem::path& folder) {
     std::error_code error;
     if (!std::filesystem::is_directory(folder, error)) {
@@ -77,7 +87,7 @@ const AudioClip* AudioClipLibrary::LoadFile(const std::filesystem::path& file) {
     nlohmann::json json;
     try {
         json = nlohmann::json::parse(in);
-    } catch (const nlohmann::json::parse_error& e) {
+    } catch (const nlohmann::json::exception& e) {  // parse errors, and numbers beyond a double (1e400)
         Log::Warning("audio", file.string() + ": cannot parse the sound recipe: " + e.what());
         return nullptr;
     }

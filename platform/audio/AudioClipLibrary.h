@@ -29,6 +29,8 @@ public:
     // Loads every *.json of `folder` (sorted by name), each a recipe named after its file, and starts
     // synthesising them in the background. Returns the number of clips. A missing folder is a warning.
     int LoadFolder(const std::filesystem::path& folder);
+    // The names of the clips LoadFolder would make from `folder`, without making them (sorted).
+    static std::vector<std::string> RecipeNames(const std::filesystem::path& folder);
     // Loads one recipe file, or returns the clip already made under its name. A file that cannot be
     // read or parsed is a warning with the file and what the parser expected; it gives no clip.
     const AudioClip* LoadFile(const std::filesystem::path& file);
