@@ -12,7 +12,9 @@
 #include "platform/core/Input.h"
 #include "platform/core/Object.h"
 #include "platform/core/World.h"
+#include "ui/Screen_HUD.h"
 #include "ui/UIButton.h"
+#include "ui/UIManager_Tarvo.h"
 
 namespace Tarvo {
 
@@ -46,8 +48,12 @@ bool ButtonOnScreen(eng::World& world, std::vector<Brantik::UIButton*>& buttons,
                     eng::Vec3& screen) {
     buttons.clear();
     world.FindObjectsOfType(buttons);
-    std::erase_if(buttons, [](Brantik::UIButton* b) {
-        if (!b->IsActiveAndEnabled()) return true;
+    // The built-in player never pauses.
+    const Tarvo::UIManager_Tarvo* ui = Tarvo::UIManager_Tarvo::Instance();
+    const Brantik::UIButton* pause =
+        ui && ui->Screens().screen_hud ? ui->Screens().screen_hud->BTN_pause : nullptr;
+    std::erase_if(buttons, [pause](Brantik::UIButton* b) {
+        if (!b->IsActiveAndEnabled() || b == pause) return true;
         auto* rect = b->GetObject().GetComponent<eng::RectTransform>();
         if (!rect) return true;
         eng::PixelRect r = rect->ScreenRect();

@@ -60,6 +60,7 @@ public:
     };
 
 private:
+    void ApplySettings();
     bool LockDataFolder(std::string& error);
 
     CommandLine options;
@@ -75,6 +76,7 @@ private:
     long framesRun = 0;
     double realTime = 0;
     bool quit = false;
+    bool settingsSubscribed = false;
 };
 
 // The headless game as main runs it: the quit signals are caught from before the boot, so one that

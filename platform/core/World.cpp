@@ -38,17 +38,17 @@ double Time::RealTime() {
 long Time::FrameCount() {
     return World::Current().TimeData().frameCount;
 }
-float Time::TimeScale() {
-    return World::Current().TimeData().EffectiveTimeScale();
-}
-void Time::SetTimeScale(float scale) {
-    World::Current().TimeData().timeScale = std::max(0.0f, scale);
+bool Time::Paused() {
+    return World::Current().TimeData().paused;
 }
 void Time::SetPaused(bool paused) {
     World::Current().TimeData().paused = paused;
 }
-bool Time::IsPaused() {
-    return World::Current().TimeData().paused;
+float Time::TimeScale() {
+    return World::Current().TimeData().timeScale;
+}
+void Time::SetTimeScale(float scale) {
+    World::Current().TimeData().timeScale = std::max(0.0f, scale);
 }
 float Time::FixedDeltaTime() {
     return World::Current().TimeData().fixedDeltaTime;
@@ -305,7 +305,7 @@ void World::RunPendingStarts() {
 void World::Frame(float realDelta) {
     current = this;
     time.unscaledDeltaTime = realDelta;
-    float scaled = std::min(realDelta * time.EffectiveTimeScale(), time.maxDeltaTime);
+    float scaled = time.paused ? 0.0f : std::min(realDelta * time.timeScale, time.maxDeltaTime);
     time.deltaTime = scaled;
     time.gameTime += scaled;
     time.realTime += realDelta;
@@ -635,14 +635,10 @@ void World::UnloadAllScenes() {
     }
 }
 
-// A load in single mode replaces every scene, so the loads queued before it would only be torn down
-// again (or, loaded additively after it by the first copy's own scenes, be doubled): it replaces them.
 void World::LoadScene(std::string name, LoadMode mode) {
-    if (mode == LoadMode::Single) loadQueue.clear();
     loadQueue.push_back({std::move(name), -1, mode});
 }
 void World::LoadScene(int buildIndex, LoadMode mode) {
-    if (mode == LoadMode::Single) loadQueue.clear();
     loadQueue.push_back({"", buildIndex, mode});
 }
 

@@ -50,19 +50,18 @@ public:
     static double GameTime();
     static double RealTime();
     static long FrameCount();
-    // The scale game time runs at: 0 while paused, else the scale last set.
     static float TimeScale();
     static void SetTimeScale(float scale);
-    // A pause holds game time at 0 until it is lifted, whatever sets the scale meanwhile (ramps of
-    // slow-motion effects keep writing it underneath); lifting it resumes at that scale.
-    static void SetPaused(bool paused);
-    static bool IsPaused();
     static float FixedDeltaTime();
     static void SetFixedDeltaTime(float step);
     // Game seconds since the last scene load in single mode.
     static double TimeSinceSceneLoad();
     // Cap on one frame's game delta.
     static float MaximumDeltaTime();
+    // The game held still (a pause menu): no game time, no physics, feedback players wait; real
+    // time, real-time tweens and the UI go on. The time scale is left as it is for the resume.
+    static bool Paused();
+    static void SetPaused(bool paused);
     static void SetMaximumDeltaTime(float cap);
 };
 
@@ -176,10 +175,11 @@ public:
         double gameTime = 0, realTime = 0;
         long frameCount = 0;
         float timeScale = 1, fixedDeltaTime = 0.02f, maxDeltaTime = 1.0f / 3.0f;
-        bool paused = false;
+        // The scale game time runs at now: 0 while paused.
         float EffectiveTimeScale() const { return paused ? 0.0f : timeScale; }
         double sceneLoadGameTime = 0;
         float physicsAccumulator = 0;
+        bool paused = false;
     };
     TimeState& TimeData() { return time; }
 

@@ -183,17 +183,21 @@ TEST_F(LifecycleTest, ASecondSingletonWarnsAndRemovesItsOwnObject) {
     EXPECT_EQ(Unique::Instance(), nullptr);
 }
 
-TEST_F(LifecycleTest, KeyTPausesAndResumesTheTimeScale) {
+TEST_F(LifecycleTest, KeyTPausesAndResumesTheGame) {
     world.Frame(1 / 60.0f);
     eng::Input::FeedKey(eng::Key::T);
     world.Frame(1 / 60.0f);
-    EXPECT_EQ(eng::Time::TimeScale(), 0.0f);
+    EXPECT_TRUE(eng::Time::Paused());
+    double stillAt = eng::Time::GameTime();
     eng::Input::BeginFrame();
     world.Frame(1 / 60.0f);
-    EXPECT_EQ(eng::Time::TimeScale(), 0.0f) << "only the frame of the key press toggles";
+    EXPECT_TRUE(eng::Time::Paused()) << "only the frame of the key press toggles";
+    EXPECT_EQ(eng::Time::GameTime(), stillAt);
     eng::Input::FeedKey(eng::Key::T);
     world.Frame(1 / 60.0f);
+    EXPECT_FALSE(eng::Time::Paused());
     EXPECT_EQ(eng::Time::TimeScale(), 1.0f);
+    EXPECT_GT(eng::Time::GameTime(), stillAt);
 }
 
 TEST_F(LifecycleTest, ApplicationPauseSavesOnlyAfterTheFirstSecondAndQuitAlwaysSaves) {

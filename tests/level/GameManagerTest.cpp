@@ -369,20 +369,24 @@ TEST_F(GameManagerTest, APauseHoldsThroughSlowMotionRampsUntilLiftedAndARestartL
     Frame(5);
     eng::Input::FeedKey(eng::Key::T);
     Frame();
+    EXPECT_TRUE(eng::Time::Paused());
+    double stillAt = eng::Time::GameTime();
     for (int i = 0; i < 60; ++i) {
         Frame();
-        ASSERT_EQ(eng::Time::TimeScale(), 0.0f) << "frame " << i << " of the pause";
+        ASSERT_EQ(eng::Time::GameTime(), stillAt) << "frame " << i << " of the pause";
     }
     eng::Input::FeedKey(eng::Key::T);
-    Frame();
-    EXPECT_NEAR(eng::Time::TimeScale(), 0.15f, 1e-3f) << "lifted, the game goes on at the fight's pace";
+    Frame(30);
+    EXPECT_FALSE(eng::Time::Paused());
+    EXPECT_GT(eng::Time::GameTime(), stillAt);
+    EXPECT_NEAR(eng::Time::TimeScale(), 0.15f, 1e-3f) << "lifted, the fight goes on at its pace";
 
     // R and T in one frame: the restart wins, and the new play cycle runs, unpaused, at scale 1.
     eng::Input::FeedKey(eng::Key::R);
     eng::Input::FeedKey(eng::Key::T);
     Frame();
     Frame(30);
-    EXPECT_FALSE(eng::Time::IsPaused());
+    EXPECT_FALSE(eng::Time::Paused());
     EXPECT_EQ(eng::Time::TimeScale(), 1.0f);
     ASSERT_NE(GameManager_Tarvo::Instance(), nullptr);
     EXPECT_NE(GameManager_Tarvo::Instance(), gm) << "the main scene was reloaded";
