@@ -635,10 +635,14 @@ void World::UnloadAllScenes() {
     }
 }
 
+// A load in single mode replaces every scene, so the loads queued before it would only be torn down
+// again (or, loaded additively after it by the first copy's own scenes, be doubled): it replaces them.
 void World::LoadScene(std::string name, LoadMode mode) {
+    if (mode == LoadMode::Single) loadQueue.clear();
     loadQueue.push_back({std::move(name), -1, mode});
 }
 void World::LoadScene(int buildIndex, LoadMode mode) {
+    if (mode == LoadMode::Single) loadQueue.clear();
     loadQueue.push_back({"", buildIndex, mode});
 }
 

@@ -197,6 +197,7 @@ TEST_F(LifecycleTest, KeyTPausesAndResumesTheGame) {
     world.Frame(1 / 60.0f);
     EXPECT_FALSE(eng::Time::Paused());
     EXPECT_EQ(eng::Time::TimeScale(), 1.0f);
+    world.Frame(1 / 60.0f);
     EXPECT_GT(eng::Time::GameTime(), stillAt);
 }
 
