@@ -5,6 +5,7 @@
 #include "characters/MainCharacter.h"
 #include "combat/TapFastSequence.h"
 #include "combat/TauntSequence.h"
+#include "framework/GameDataRepair.h"
 #include "framework/SaveManager.h"
 #include "level/LevelManager_Tarvo.h"
 #include "platform/core/EventStream.h"
@@ -78,7 +79,8 @@ void GameManager_Tarvo::AddScore(int scoreBonus) {
 }
 
 void GameManager_Tarvo::RegisterEndLevelScore() {
-    Brantik::SaveManager::currentSave.currencyCount += score;
+    int& coins = Brantik::SaveManager::currentSave.currencyCount;
+    coins = Brantik::SaturatingAdd(coins, score);
 }
 
 void GameManager_Tarvo::LevelStart() {

@@ -3,6 +3,7 @@
 #include "characters/Character_Body.h"
 #include "combat/Enemy.h"
 #include "combat/WeaponManager.h"
+#include "framework/GameDataRepair.h"
 #include "framework/GameManager.h"
 #include "framework/SaveManager.h"
 #include "platform/core/Log.h"
@@ -179,7 +180,8 @@ void UIManager_Tarvo::DisplayTutorial(eng::Vec3 enemyPos) {
 }
 
 void UIManager_Tarvo::CollectCoin(int value) {
-    SaveManager::currentSave.currencyCount += value;
+    SaveManager::currentSave.currencyCount =
+        Brantik::SaturatingAdd(SaveManager::currentSave.currencyCount, value);
     if (screens.screen_hud) screens.screen_hud->UpdateCurrencyText();
 }
 

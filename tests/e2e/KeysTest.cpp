@@ -1,5 +1,5 @@
 // Keys through the shipped flow: a won floor earns a key (one a floor as shipped), the key-progress
-// screen shows it, and the key that fills the row leads on to the chest room.
+// screen shows it, the key that fills the row leads on to the chest room, and its chests pay coins.
 
 #include <gtest/gtest.h>
 
@@ -13,12 +13,15 @@
 #include "app/GameApp.h"
 #include "framework/SaveFormat.h"
 #include "framework/SaveManager.h"
+#include "platform/canvas/Graphic.h"
 #include "platform/core/Log.h"
+#include "ui/EndScoreCoinCloudSequence.h"
 #include "ui/Screen_ChestRoom.h"
 #include "ui/Screen_LevelCompleted.h"
 #include "ui/Screen_LevelCompleted_ChestRoom.h"
 #include "ui/Screen_RewardLoading.h"
 #include "ui/UIButton.h"
+#include "ui/UIChestRoomCell.h"
 
 namespace Tarvo {
 namespace {
@@ -98,7 +101,22 @@ TEST_F(KeysTest, TheKeyThatFillsTheRowOpensTheChestRoom) {
     auto* toRoom = app->World().FindObjectOfType<Brantik::Screen_LevelCompleted_ChestRoom>(true);
     ASSERT_NE(toRoom->BTN_chestRoom, nullptr);
     toRoom->BTN_chestRoom->OnClick.Invoke();
-    EXPECT_TRUE(RunUntil([&] { return Shown<Brantik::Screen_ChestRoom>(); }, 2.0f));
+    ASSERT_TRUE(RunUntil([&] { return Shown<Brantik::Screen_ChestRoom>(); }, 2.0f));
+
+    // A chest pays the coins its picture shows, counted in by the coin cloud.
+    auto* room = app->World().FindObjectOfType<Brantik::Screen_ChestRoom>();
+    ASSERT_FALSE(room->Cells().empty());
+    Brantik::UIChestRoomCell* chest = room->Cells().back();
+    ASSERT_GT(chest->coins, 0);
+    const int before = Brantik::SaveManager::currentSave.currencyCount;
+    chest->BTN_cell->OnClick.Invoke();
+    EXPECT_TRUE(chest->IsRevealed());
+    EXPECT_EQ(Brantik::SaveManager::currentSave.currencyCount, before + chest->coins);
+    ASSERT_NE(room->coinCloud, nullptr);
+    EXPECT_TRUE(RunUntil([&] { return room->coinCloud->CoinsInFlight() > 0; }, 1.0f)) << "coins fly";
+    EXPECT_TRUE(RunUntil([&] { return room->coinCloud->CoinsInFlight() == 0; }, 2.0f));
+    RunUntil([] { return false; }, 1.0f);
+    EXPECT_EQ(room->TXT_currency->GetText(), std::to_string(before + chest->coins));
     app->Quit();
 }
 
