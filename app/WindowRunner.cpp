@@ -7,6 +7,7 @@
 
 #include "app/GameApp.h"
 #include "app/PerformanceOverlay.h"
+#include "framework/PlayerSettings.h"
 #include "platform/core/Haptics.h"
 #include "platform/core/HeapCount.h"
 #include "platform/core/Input.h"
@@ -61,13 +62,17 @@ int RunInWindow(const CommandLine& options) {
         std::fprintf(stderr, "tarvo: %s\n", error.c_str());
         return 2;
     }
+    // A fullscreen player gets fullscreen again; pictures and measurements keep the asked size.
+    if (Brantik::PlayerSettings::Current().fullscreen && options.screenshotFile.empty() &&
+        !options.benchFrames && !backend.Window().Fullscreen())
+        backend.Window().ToggleFullscreen();
     eng::World& world = app.World();
     eng::RenderService& render = eng::RenderService::Of(world);
     render.SetBuiltEachFrame(true);
     PerformanceOverlay overlay;
     render.AddContributor(&backend, [&world, &overlay, &backend](eng::RenderFrame& frame) {
         DrawParticles(world, frame);
-        overlay.Draw(frame, backend.Width(), backend.Height());
+        overlay.Draw(frame, backend.Window().GameWidth(), backend.Height());
     });
     eng::AudioService& audio = world.GetService<eng::AudioService>();
     if (backend.StartAudio([&audio](float* stereo, int frames) { audio.Mixer().Mix(stereo, frames); }))
@@ -76,7 +81,6 @@ int RunInWindow(const CommandLine& options) {
 
     GameApp::QuitSignals signals;
     bool quit = false;
-    bool muted = false;
     backend.SetAppEventHandler([&](eng::AppEvent e) {
         switch (e) {
             case eng::AppEvent::Paused:
@@ -102,10 +106,9 @@ int RunInWindow(const CommandLine& options) {
     while (!quit && !GameApp::QuitRequested()) {
         app.BeginInput();
         backend.PollEvents();
-        if (eng::Input::KeyDown(eng::Key::M)) {
-            muted = !muted;
-            audio.SetMuted(muted);
-        }
+        // The window turned itself; the setting follows for the next start.
+        if (eng::Input::KeyDown(eng::Key::F11))
+            Brantik::PlayerSettings::SetFullscreen(backend.Window().Fullscreen());
         if (eng::Input::KeyDown(eng::Key::F3)) overlay.Toggle();
         auto now = std::chrono::steady_clock::now();
         float dt = std::chrono::duration<float>(now - last).count();

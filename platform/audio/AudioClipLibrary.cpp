@@ -87,14 +87,16 @@ const AudioClip* AudioClipLibrary::LoadFile(const std::filesystem::path& file) {
     nlohmann::json json;
     try {
         json = nlohmann::json::parse(in);
-    } catch (const nlohmann::json::parse_error& e) {
+    } catch (const nlohmann::json::exception& e) {  // parse errors, and numbers beyond a double (1e400)
         Log::Warning("audio", file.string() + ": cannot parse the sound recipe: " + e.what());
         return nullptr;
     }
     SynthRecipe recipe = ReadSynthRecipe(json, file.string());
     bool loop = recipe.loop;
+    int count = SynthesizedSampleCount(recipe);
     auto clip = std::make_unique<AudioClip>(
-        name, [recipe = std::move(recipe), name] { return Synthesize(recipe, name).ReleaseSamples(); }, loop);
+        name, [recipe = std::move(recipe), name] { return Synthesize(recipe, name).ReleaseSamples(); }, loop,
+        count);
     const AudioClip* made = clip.get();
     clips.emplace(std::move(name), std::move(clip));
     return made;
