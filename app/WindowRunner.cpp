@@ -1,35 +1,11 @@
 #include "app/WindowRunner.h"
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 
-#include "app/GameApp.h"
-#include "platform/core/Haptics.h"
-#include "platform/core/Input.h"
-#include "platform/fx/AudioService.h"
-#include "platform/fx/ParticleService.h"
-#include "platform/fx/ParticleSystemComponent.h"
-#include "platform/graphics/RenderService.h"
-#include "platform/sdl/SdlBackend.h"
+#include "app/WindowSession.h"
 
 namespace Tarvo {
-
-namespace {
-// Particles join the frame as camera-facing quads.
-void DrawParticles(eng::World& world, eng::RenderFrame& frame) {
-    auto* particles = world.FindService<eng::ParticleService>();
-    if (!particles) return;
-    for (eng::ParticleSystemComponent* ps : particles->Systems()) {
-        auto positions = ps->Positions();
-        auto colors = ps->Colors();
-        auto sizes = ps->Sizes();
-        for (size_t i = 0; i < positions.size(); ++i)
-            frame.particles.push_back({positions[i], i < sizes.size() ? sizes[i] : 0.1f,
-                                       i < colors.size() ? colors[i] : eng::Color::White()});
-    }
-}
-}  // namespace
 
 int RunInWindow(const CommandLine& options) {
     // Without a display SDL may still find a console video driver and draw nowhere visible.
@@ -38,91 +14,13 @@ int RunInWindow(const CommandLine& options) {
         std::fprintf(stderr, "tarvo: no display to open a window on; run it with --headless\n");
         return 2;
     }
-    eng::SdlBackend backend;
-    eng::BackendOptions backendOptions;
-    backendOptions.window.width = options.windowWidth;
-    backendOptions.window.height = options.windowHeight;
-    // Frame-rate measurement runs unthrottled.
-    backendOptions.window.vsync = !options.benchFrames;
-    if (!backend.Open(backendOptions)) {
-        std::fprintf(stderr, "tarvo: no window could be opened (no display?); run it with --headless\n");
-        return 2;
-    }
-
-    GameApp app;
-    std::string error;
-    if (!app.Start(options, error)) {
-        std::fprintf(stderr, "tarvo: %s\n", error.c_str());
-        return 2;
-    }
-    eng::World& world = app.World();
-    eng::RenderService& render = eng::RenderService::Of(world);
-    render.AddContributor(&backend, [&world](eng::RenderFrame& frame) { DrawParticles(world, frame); });
-    eng::AudioService& audio = world.GetService<eng::AudioService>();
-    if (backend.StartAudio([&audio](float* stereo, int frames) { audio.Mixer().Mix(stereo, frames); }))
-        audio.SetDevicePulling(true);
-    eng::Haptics::SetOutput([&backend](eng::HapticKind kind) { backend.PlayHaptic(kind); });
-
-    GameApp::QuitSignals signals;
-    bool quit = false;
-    bool muted = false;
-    backend.SetAppEventHandler([&](eng::AppEvent e) {
-        switch (e) {
-            case eng::AppEvent::Paused:
-                app.Pause(true);
-                break;
-            case eng::AppEvent::Resumed:
-                app.Pause(false);
-                break;
-            case eng::AppEvent::Quit:
-                quit = true;
-                break;
-        }
-    });
-
-    long screenshotFrame = options.screenshotFile.empty() ? -1 : options.screenshotFrame.value_or(60);
+    WindowSession session;
     int exitCode = 0;
-    auto last = std::chrono::steady_clock::now();
-    auto benchStart = last;
-    while (!quit && !GameApp::QuitRequested()) {
-        app.BeginInput();
-        backend.PollEvents();
-        if (eng::Input::KeyDown(eng::Key::M)) {
-            muted = !muted;
-            audio.SetMuted(muted);
-        }
-        auto now = std::chrono::steady_clock::now();
-        float dt = std::chrono::duration<float>(now - last).count();
-        last = now;
-        // Screenshots and measurements step fixed frames so the picture does not depend on the machine.
-        if (screenshotFrame > 0 || options.benchFrames || dt <= 0.0f) dt = 1.0f / 60.0f;
-        dt = std::min(dt, 0.1f);
-        app.Step(dt);
-        backend.Render(render.Frame(), render.Meshes());
-        if (screenshotFrame > 0 && app.FramesRun() >= screenshotFrame) {
-            if (!backend.SaveScreenshot(options.screenshotFile)) {
-                std::fprintf(stderr, "tarvo: cannot write the screenshot %s\n",
-                             options.screenshotFile.c_str());
-                exitCode = 1;
-            }
-            break;
-        }
-        backend.Present();
-        if (options.benchFrames && app.FramesRun() >= options.benchFrameCount) {
-            double seconds =
-                std::chrono::duration<double>(std::chrono::steady_clock::now() - benchStart).count();
-            double fps = static_cast<double>(app.FramesRun()) / seconds;
-            std::printf("figure fps_ratio_%dx%d %.3f\nfigure draw_calls %d\n", backend.Width(),
-                        backend.Height(), fps / 60.0, backend.DrawCalls());
-            break;
-        }
-        if (options.frames && app.FramesRun() >= *options.frames) break;
-        if (options.seconds && app.RealTimeRun() >= *options.seconds) break;
+    if (!session.Open(options, exitCode)) return exitCode;
+    GameApp::QuitSignals signals;
+    while (session.Frame()) {
     }
-    app.Quit();
-    eng::Haptics::SetOutput({});
-    render.RemoveContributors(&backend);
-    return exitCode;
+    return session.Close();
 }
 
 }  // namespace Tarvo

@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/core/Storage.h"
+
 namespace Brantik {
 
 namespace {
@@ -124,6 +126,7 @@ AtomicWriteResult AtomicFile::Write(const std::filesystem::path& target, std::sp
     if (dir.Get() < 0) return {false, Failure("open the folder", folder, errno)};
     if (!FsyncRetrying(dir.Get()) && errno != EINVAL && errno != ENOTSUP)
         return {false, Failure("flush the folder", folder, errno)};
+    eng::Storage::NotifyWritten();
     return {true, ""};
 }
 

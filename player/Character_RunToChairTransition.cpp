@@ -5,6 +5,7 @@
 #include "characters/CharacterAnimParams.h"
 #include "characters/Character_Body.h"
 #include "platform/anim/Animator.h"
+#include "platform/core/EventStream.h"
 #include "platform/core/Object.h"
 #include "player/Chair.h"
 #include "player/Character_ChairRiding.h"
@@ -32,6 +33,7 @@ void Character_RunToChairTransition::StartBehaviour(float charaSpeed) {
         anim->SetTrigger(CharacterAnimParams::Name(CharacterAnimParams::TriggerParams::ToChairTransition));
     currentSpeed = charaSpeed;
     transitionElapsedTime = 0.0f;
+    if (eng::EventStream::Enabled()) eng::EventStream::Emit("salto", {{"speed", charaSpeed}});
     WaitToExecute([this] { Landing(); }, LANDING_DELAY, eng::Clock::Game);
     if (vCamTapFast) vCamTapFast->SetActive(false);
     if (vCamChairRiding) vCamChairRiding->SetActive(true);

@@ -20,9 +20,16 @@ bool SdlWindow::Open(const WindowOptions& options) {
         std::fprintf(stderr, "tarvo: no display available (%s)\n", SDL_GetError());
         return false;
     }
+#ifdef __EMSCRIPTEN__
+    // The browser's WebGL 2 is an OpenGL ES 3.0 context.
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+#else
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+#endif
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
     SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
@@ -46,9 +53,10 @@ bool SdlWindow::Open(const WindowOptions& options) {
         return false;
     }
     SDL_GL_MakeCurrent(window, context);
-    if (epoxy_gl_version() < 33) {
-        std::fprintf(stderr, "tarvo: the display offers OpenGL %d.%d, 3.3 is needed\n",
-                     epoxy_gl_version() / 10, epoxy_gl_version() % 10);
+    const int needed = epoxy_is_desktop_gl() ? 33 : 30;
+    if (epoxy_gl_version() < needed) {
+        std::fprintf(stderr, "tarvo: the display offers OpenGL %d.%d, %d.%d is needed\n",
+                     epoxy_gl_version() / 10, epoxy_gl_version() % 10, needed / 10, needed % 10);
         Close();
         return false;
     }

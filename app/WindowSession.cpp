@@ -1,0 +1,128 @@
+#include "app/WindowSession.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "platform/core/Haptics.h"
+#include "platform/core/Input.h"
+#include "platform/fx/AudioService.h"
+#include "platform/fx/ParticleService.h"
+#include "platform/fx/ParticleSystemComponent.h"
+#include "platform/graphics/RenderService.h"
+
+namespace Tarvo {
+
+namespace {
+// Particles join the frame as camera-facing quads.
+void DrawParticles(eng::World& world, eng::RenderFrame& frame) {
+    auto* particles = world.FindService<eng::ParticleService>();
+    if (!particles) return;
+    for (eng::ParticleSystemComponent* ps : particles->Systems()) {
+        auto positions = ps->Positions();
+        auto colors = ps->Colors();
+        auto sizes = ps->Sizes();
+        for (size_t i = 0; i < positions.size(); ++i)
+            frame.particles.push_back({positions[i], i < sizes.size() ? sizes[i] : 0.1f,
+                                       i < colors.size() ? colors[i] : eng::Color::White()});
+    }
+}
+}  // namespace
+
+WindowSession::~WindowSession() {
+    Close();
+}
+
+bool WindowSession::Open(const CommandLine& opts, int& code, eng::BackendOptions backendOptions) {
+    options = opts;
+    backendOptions.window.width = options.windowWidth;
+    backendOptions.window.height = options.windowHeight;
+    // Frame-rate measurement runs unthrottled.
+    backendOptions.window.vsync = !options.benchFrames;
+    if (!backend.Open(backendOptions)) {
+        std::fprintf(stderr, "tarvo: no window could be opened (no display?); run it with --headless\n");
+        code = 2;
+        return false;
+    }
+
+    std::string error;
+    if (!app.Start(options, error)) {
+        std::fprintf(stderr, "tarvo: %s\n", error.c_str());
+        code = 2;
+        return false;
+    }
+    open = true;
+    eng::World& world = app.World();
+    eng::RenderService& render = eng::RenderService::Of(world);
+    render.AddContributor(&backend, [&world](eng::RenderFrame& frame) { DrawParticles(world, frame); });
+    eng::AudioService& audio = world.GetService<eng::AudioService>();
+    if (backend.StartAudio([&audio](float* stereo, int frames) { audio.Mixer().Mix(stereo, frames); }))
+        audio.SetDevicePulling(true);
+    eng::Haptics::SetOutput([this](eng::HapticKind kind) { backend.PlayHaptic(kind); });
+
+    backend.SetAppEventHandler([this](eng::AppEvent e) {
+        switch (e) {
+            case eng::AppEvent::Paused:
+                app.Pause(true);
+                break;
+            case eng::AppEvent::Resumed:
+                app.Pause(false);
+                break;
+            case eng::AppEvent::Quit:
+                quit = true;
+                break;
+        }
+    });
+
+    screenshotFrame = options.screenshotFile.empty() ? -1 : options.screenshotFrame.value_or(60);
+    last = benchStart = std::chrono::steady_clock::now();
+    return true;
+}
+
+bool WindowSession::Frame() {
+    if (!open || quit || GameApp::QuitRequested()) return false;
+    eng::World& world = app.World();
+    eng::RenderService& render = eng::RenderService::Of(world);
+    app.BeginInput();
+    backend.PollEvents();
+    if (eng::Input::KeyDown(eng::Key::M)) {
+        muted = !muted;
+        world.GetService<eng::AudioService>().SetMuted(muted);
+    }
+    auto now = std::chrono::steady_clock::now();
+    float dt = std::chrono::duration<float>(now - last).count();
+    last = now;
+    // Screenshots and measurements step fixed frames so the picture does not depend on the machine.
+    if (screenshotFrame > 0 || options.benchFrames || dt <= 0.0f) dt = 1.0f / 60.0f;
+    dt = std::min(dt, 0.1f);
+    app.Step(dt);
+    backend.Render(render.Frame(), render.Meshes());
+    if (screenshotFrame > 0 && app.FramesRun() >= screenshotFrame) {
+        if (!backend.SaveScreenshot(options.screenshotFile)) {
+            std::fprintf(stderr, "tarvo: cannot write the screenshot %s\n", options.screenshotFile.c_str());
+            exitCode = 1;
+        }
+        return false;
+    }
+    backend.Present();
+    if (options.benchFrames && app.FramesRun() >= options.benchFrameCount) {
+        double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - benchStart).count();
+        double fps = static_cast<double>(app.FramesRun()) / seconds;
+        std::printf("figure fps_ratio_%dx%d %.3f\nfigure draw_calls %d\n", backend.Width(), backend.Height(),
+                    fps / 60.0, backend.DrawCalls());
+        return false;
+    }
+    if (options.frames && app.FramesRun() >= *options.frames) return false;
+    if (options.seconds && app.RealTimeRun() >= *options.seconds) return false;
+    return !quit && !GameApp::QuitRequested();
+}
+
+int WindowSession::Close() {
+    if (!open) return exitCode;
+    open = false;
+    app.Quit();
+    eng::Haptics::SetOutput({});
+    eng::RenderService::Of(app.World()).RemoveContributors(&backend);
+    return exitCode;
+}
+
+}  // namespace Tarvo
