@@ -29,16 +29,23 @@ const char* UsageText() {
            "  --content DIR             content folder (default: the game's own content)\n"
            "  --frames N                stop after N frames\n"
            "  --seconds S               stop after S seconds of real time\n"
-           "  --input FILE              scripted input: lines \"SECONDS down X Y\", \"SECONDS up\",\n"
-           "                            \"SECONDS tap X Y\", \"SECONDS key R|T|E\" (pixels, origin bottom "
-           "left)\n"
+           "  --input FILE              scripted input: lines \"SECONDS down X Y\", \"SECONDS move X Y\",\n"
+           "                            \"SECONDS up\", \"SECONDS tap X Y\", \"SECONDS key R|T|E|M\"\n"
+           "                            (pixels, origin bottom left)\n"
            "  --autoplay                a built-in player: taps the run-up fast, shoots at living enemies\n"
            "  --events FILE|-           one JSON object a line for each game event\n"
+           "  --record FILE             write every pointer and key event the game gets as an input "
+           "script\n"
            "  --check-content           validate every content file and exit\n"
            "  --screenshot FILE         (window) write a PNG of the frame given by --at-frame, then exit\n"
            "  --at-frame N              the frame for --screenshot (default 60)\n"
+           "  --gles                    (window) an OpenGL ES 3.0 context, as on a phone\n"
            "  --window-size WxH         (window) window size in pixels (default 540x960)\n"
            "  --bench-frames N          (window) draw N frames as fast as possible and print the frame rate\n"
+           "  --layout-report           lay out every screen at 540x960, 1080x1920, 720x1600 and 1024x768\n"
+           "                            with its longest texts; print each text that leaves its box or the\n"
+           "                            screen or overlaps another; exit 1 if any did\n"
+           "  --verbose                 debug log lines too\n"
            "  --help                    this text\n";
 }
 
@@ -61,6 +68,12 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
             cl.checkContent = true;
         } else if (a == "--autoplay") {
             cl.autoplay = true;
+        } else if (a == "--gles") {
+            cl.gles = true;
+        } else if (a == "--layout-report") {
+            cl.layoutReport = true;
+        } else if (a == "--verbose") {
+            cl.verbose = true;
         } else if (a == "--data-dir") {
             auto v = value("a folder");
             if (!v) return std::nullopt;
@@ -92,6 +105,10 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
             auto v = value("a file or -");
             if (!v) return std::nullopt;
             cl.eventsFile = *v;
+        } else if (a == "--record") {
+            auto v = value("a file");
+            if (!v) return std::nullopt;
+            cl.recordFile = *v;
         } else if (a == "--screenshot") {
             auto v = value("a file");
             if (!v) return std::nullopt;

@@ -12,14 +12,18 @@ struct CommandLine {
     bool help = false;
     bool checkContent = false;
     bool autoplay = false;
+    bool layoutReport = false;
+    bool verbose = false;
     std::string dataDir;
     std::string contentDir;
     std::optional<long> frames;
     std::optional<double> seconds;
     std::string inputFile;
     std::string eventsFile;
+    std::string recordFile;
     std::string screenshotFile;
     std::optional<long> screenshotFrame;
+    bool gles = false;
     int windowWidth = 540;
     int windowHeight = 960;
     bool benchFrames = false;

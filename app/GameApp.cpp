@@ -11,20 +11,11 @@
 #include "platform/core/Log.h"
 #include "platform/core/Storage.h"
 
-#ifndef TARVO_DEFAULT_CONTENT_DIR
-#define TARVO_DEFAULT_CONTENT_DIR "content"
-#endif
-
 namespace Tarvo {
 
 std::atomic<bool>& GameApp::QuitRequested() {
     static std::atomic<bool> requested{false};
     return requested;
-}
-
-std::string DefaultContentFolder() {
-    if (const char* env = std::getenv("TARVO_CONTENT"); env && *env) return env;
-    return TARVO_DEFAULT_CONTENT_DIR;
 }
 
 GameApp::GameApp() = default;
@@ -65,6 +56,10 @@ bool GameApp::Start(const CommandLine& opts, std::string& error) {
     if (!options.inputFile.empty()) {
         script = InputScript::Load(options.inputFile, error);
         if (!script) return false;
+    }
+    if (!options.recordFile.empty()) {
+        recorder = InputRecorder::Open(options.recordFile, error);
+        if (!recorder) return false;
     }
 
     content = std::make_unique<eng::ContentLibrary>(options.contentDir.empty() ? DefaultContentFolder()
@@ -111,6 +106,8 @@ void GameApp::BeginInput() {
 }
 
 void GameApp::Step(float realDelta) {
+    // Every source has fed this frame's input by now; the recording is what the game reads.
+    if (recorder) recorder->Capture(realTime);
     world->Frame(realDelta);
     realTime += realDelta;
     ++framesRun;
@@ -124,6 +121,8 @@ void GameApp::Quit() {
     if (quit || !world) return;
     quit = true;
     world->NotifyApplicationQuit();
+    if (recorder && !recorder->Close())
+        eng::Log::Warning("input", "the recording " + recorder->Path() + " could not be written whole");
     if (eng::EventStream::Enabled()) eng::EventStream::Emit("quit");
 }
 

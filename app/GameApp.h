@@ -9,6 +9,8 @@
 #include <string>
 
 #include "app/CommandLine.h"
+#include "app/GameFiles.h"
+#include "app/InputRecorder.h"
 #include "app/InputScript.h"
 #include "platform/core/ContentLibrary.h"
 #include "platform/core/World.h"
@@ -60,14 +62,12 @@ private:
     std::unique_ptr<eng::World> world;
     std::optional<InputScript> script;
     std::unique_ptr<AutoPlayer> autoPlayer;
+    std::unique_ptr<InputRecorder> recorder;
     std::ofstream eventsFile;
     int warningSink = 0;
     long framesRun = 0;
     double realTime = 0;
     bool quit = false;
 };
-
-// The content folder when none is given: $TARVO_CONTENT, else the game's own content.
-std::string DefaultContentFolder();
 
 }  // namespace Tarvo

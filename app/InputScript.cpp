@@ -24,26 +24,30 @@ std::optional<InputScript> InputScript::Parse(const std::string& text, std::stri
             return std::nullopt;
         };
         if (!(words >> e.time) || e.time < 0) return bad("expected the time in seconds first");
-        if (!(words >> verb)) return bad("expected down, up, tap or key after the time");
-        if (verb == "down" || verb == "tap") {
-            e.kind = verb == "down" ? ScriptEvent::Kind::Down : ScriptEvent::Kind::Tap;
+        if (!(words >> verb)) return bad("expected down, move, up, tap or key after the time");
+        if (verb == "down" || verb == "move" || verb == "tap") {
+            e.kind = verb == "down"   ? ScriptEvent::Kind::Down
+                     : verb == "move" ? ScriptEvent::Kind::Move
+                                      : ScriptEvent::Kind::Tap;
             if (!(words >> e.x >> e.y)) return bad("expected X and Y after " + verb);
         } else if (verb == "up") {
             e.kind = ScriptEvent::Kind::Up;
         } else if (verb == "key") {
             e.kind = ScriptEvent::Kind::Key;
             std::string k;
-            if (!(words >> k)) return bad("expected R, T or E after key");
+            if (!(words >> k)) return bad("expected R, T, E or M after key");
             if (k == "R" || k == "r")
                 e.key = eng::Key::R;
             else if (k == "T" || k == "t")
                 e.key = eng::Key::T;
             else if (k == "E" || k == "e")
                 e.key = eng::Key::E;
+            else if (k == "M" || k == "m")
+                e.key = eng::Key::M;
             else
-                return bad("unknown key \"" + k + "\" (R, T or E)");
+                return bad("unknown key \"" + k + "\" (R, T, E or M)");
         } else {
-            return bad("unknown event \"" + verb + "\" (down, up, tap or key)");
+            return bad("unknown event \"" + verb + "\" (down, move, up, tap or key)");
         }
         std::string extra;
         if (words >> extra) return bad("unexpected \"" + extra + "\" at the end");
@@ -77,6 +81,9 @@ void InputScript::Feed(double now) {
         switch (e.kind) {
             case ScriptEvent::Kind::Down:
                 eng::Input::FeedPointerDown(e.x, e.y);
+                break;
+            case ScriptEvent::Kind::Move:
+                eng::Input::FeedPointerMove(e.x, e.y);
                 break;
             case ScriptEvent::Kind::Up:
                 eng::Input::FeedPointerUp();

@@ -1,6 +1,7 @@
 #pragma once
-// Scripted input for headless runs: one event a line, "SECONDS down X Y", "SECONDS up",
-// "SECONDS tap X Y" (down, then up one frame later), "SECONDS key R|T|E". Blank lines and lines
+// Scripted input for headless runs: one event a line, "SECONDS down X Y", "SECONDS move X Y" (a
+// drag of the held pointer), "SECONDS up", "SECONDS tap X Y" (down, then up one frame later),
+// "SECONDS key R|T|E|M". Blank lines and lines
 // starting with # are skipped. Seconds are real time from the start of the run; positions are pixels
 // with the origin at the bottom left.
 
@@ -13,7 +14,7 @@
 namespace Tarvo {
 
 struct ScriptEvent {
-    enum class Kind { Down, Up, Tap, Key } kind;
+    enum class Kind { Down, Move, Up, Tap, Key } kind;
     double time = 0;
     float x = 0, y = 0;
     eng::Key key = eng::Key::R;

@@ -25,7 +25,10 @@ void PageFrame() {
 }
 }  // namespace
 
-int RunInWindow(const CommandLine& options) {
+int RunInWindow(const CommandLine& commandLine) {
+    // WebGL 2 is the browser's one context, an OpenGL ES 3.0 one.
+    CommandLine options = commandLine;
+    options.gles = true;
     eng::Storage::SetWriteListener([] { EM_ASM(if (Module.syncStorage) Module.syncStorage();); });
     session = new WindowSession;
     int exitCode = 0;

@@ -38,6 +38,8 @@ bool WindowSession::Open(const CommandLine& opts, int& code, eng::BackendOptions
     backendOptions.window.height = options.windowHeight;
     // Frame-rate measurement runs unthrottled.
     backendOptions.window.vsync = !options.benchFrames;
+    backendOptions.window.gles = options.gles;
+    backendOptions.fontFolder = DefaultFontFolder();
     if (!backend.Open(backendOptions)) {
         std::fprintf(stderr, "tarvo: no window could be opened (no display?); run it with --headless\n");
         code = 2;

@@ -8,6 +8,7 @@
 
 #include "app/CommandLine.h"
 #include "app/GameApp.h"
+#include "app/GameFiles.h"
 #include "platform/sdl/SdlBackend.h"
 
 namespace Tarvo {

@@ -21,6 +21,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "tarvo: %s\n", error.c_str());
         return 2;
     }
+    if (options->verbose) eng::Log::SetVerbose(true);
     if (options->help) {
         std::fputs(Tarvo::UsageText(), stdout);
         return 0;
@@ -46,6 +47,8 @@ int main(int argc, char** argv) {
         return 2;
 #endif
     }
+    // A signal while the game loads still ends it through the game's own quit.
+    Tarvo::GameApp::QuitSignals signals;
     Tarvo::GameApp app;
     if (!app.Start(*options, error)) {
         std::fprintf(stderr, "tarvo: %s\n", error.c_str());

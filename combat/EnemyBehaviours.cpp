@@ -9,6 +9,7 @@
 #include "platform/anim/Animator.h"
 #include "platform/canvas/Graphic.h"
 #include "platform/core/Object.h"
+#include "platform/fx/AudioService.h"
 #include "platform/physics/Physics.h"
 #include "platform/tween/Tweens.h"
 #include "player/Chair.h"
@@ -172,6 +173,7 @@ void Enemy_ShootPlayer::ShootPlayer() {
     eng::Object& muzzle =
         currentWeapon->MuzzleTransform() ? *currentWeapon->MuzzleTransform() : currentWeapon->GetObject();
     currentWeapon->Shoot(target - muzzle.Position(), false);
+    eng::AudioService::Of(GetWorld()).PlayOneShot("enemy_shot", 0.9f, true);
     WaitToExecute(
         [this] {
             EnemyShootSequence* sequence = EnemyShootSequence::Instance();

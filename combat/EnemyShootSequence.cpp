@@ -5,6 +5,7 @@
 #include "combat/Weapon.h"
 #include "platform/camera/VirtualCamera.h"
 #include "platform/core/Object.h"
+#include "platform/fx/AudioService.h"
 #include "platform/fx/FeedbackPlayer.h"
 
 namespace Tarvo {
@@ -54,6 +55,8 @@ void EnemyShootSequence::StartSequence(Bullet* enemyBullet) {
         vCamEnemyShoot->SetFollow(center);
         vCamEnemyShoot->SetLookAt(center);
     }
+    // The camera rides the bullet in.
+    eng::AudioService::Of(GetWorld()).PlayOneShot("whoosh", 0.8f);
     WaitToExecute([this] { SwitchCamerasFromBulletToChara(); }, 0.5f, eng::Clock::Real);
     if (mmSlowmo) mmSlowmo->Stop();
     if (mmEnemyShootSlowmo) mmEnemyShootSlowmo->Play();

@@ -5,6 +5,7 @@
 #include "platform/core/Haptics.h"
 #include "platform/core/Input.h"
 #include "platform/core/Object.h"
+#include "platform/fx/AudioService.h"
 
 namespace Tarvo {
 
@@ -29,6 +30,8 @@ void TapFastSequence::OnUpdate() {
     if (eng::Input::PointerDown()) {
         currentTapPercent += tapBonusPercent;
         eng::Haptics::Play(eng::HapticKind::ImpactMedium);
+        // A little higher as the gauge fills, so a fast run-up sounds like one.
+        eng::AudioService::Of(GetWorld()).PlayOneShot("tap", 0.6f + 0.4f * currentTapPercent);
     }
     float p = currentTapPercent - decceleration * dt;
     p -= deccelerationMajoration * std::clamp(p, 0.0f, 1.0f) * dt;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "framework/SaveManager.h"
+#include "platform/core/ContentLibrary.h"
 #include "platform/core/EventStream.h"
 #include "platform/core/Input.h"
 #include "platform/core/Object.h"
@@ -38,6 +39,8 @@ void GameManager::InitGame() {
 
 void GameManager::OnUpdate() {
     if (eng::Input::KeyDown(eng::Key::R)) {
+        // A designer's restart: edited floors, templates, assets and materials are read again.
+        if (eng::ContentLibrary* content = GetWorld().Content()) content->ReloadFromDisk();
         RestartGame();
         SaveManager::SaveGame();
     }

@@ -9,6 +9,7 @@
 #include "platform/core/Input.h"
 #include "platform/core/Log.h"
 #include "platform/core/Object.h"
+#include "platform/fx/AudioService.h"
 #include "platform/fx/FeedbackPlayer.h"
 #include "ui/UIManager_Tarvo.h"
 
@@ -103,7 +104,12 @@ void GameManager_Tarvo::LevelManager_NotifyLevelComplete() {
     bool wasRunning = IsLevelStarted();
     int level = Brantik::SaveManager::currentSave.level;
     GameManager::LevelManager_NotifyLevelComplete();
-    if (wasRunning) ReportLevelEnd(true, level, "");
+    if (wasRunning) {
+        ReportLevelEnd(true, level, "");
+        eng::AudioService& audio = eng::AudioService::Of(GetWorld());
+        audio.PlayMusic("", 0);
+        audio.PlayOneShot("win");
+    }
     WaitToExecute(
         [this] {
             if (UIManager_Tarvo* ui = UIManager_Tarvo::Instance()) {
@@ -122,7 +128,12 @@ void GameManager_Tarvo::LevelManager_NotifyLevelComplete() {
 void GameManager_Tarvo::LevelManager_NotifyLevelFailed(const std::string& loseMessage) {
     bool wasRunning = IsLevelStarted();
     GameManager::LevelManager_NotifyLevelFailed();
-    if (wasRunning) ReportLevelEnd(false, Brantik::SaveManager::currentSave.level, loseMessage);
+    if (wasRunning) {
+        ReportLevelEnd(false, Brantik::SaveManager::currentSave.level, loseMessage);
+        eng::AudioService& audio = eng::AudioService::Of(GetWorld());
+        audio.PlayMusic("", 0);
+        audio.PlayOneShot("lose");
+    }
     if (UIManager_Tarvo* ui = UIManager_Tarvo::Instance()) ui->GameManager_NotifyLevelFailed(loseMessage);
 }
 

@@ -199,7 +199,7 @@ Vec3 Character_ChairShooting::GetShootTargPoint(const eng::Ray& ray) const {
     }
     eng::RaycastHit hit;
     if (eng::Physics::Raycast(ray.origin, ray.direction, 200.0f, shootingMask, hit)) return hit.point;
-    eng::Log::Info("shooting", "SHOOT IN THE VOID VELTA");
+    eng::Log::Debug("shooting", "a shot into the void: nothing under the finger within 200 m");
     return ray.origin + ray.direction * 10.0f;
 }
 

@@ -10,6 +10,7 @@
 #include "platform/core/Haptics.h"
 #include "platform/core/Log.h"
 #include "platform/core/Object.h"
+#include "platform/fx/AudioService.h"
 #include "platform/fx/FeedbackPlayer.h"
 #include "platform/tween/Tweens.h"
 #include "player/Chair.h"
@@ -72,6 +73,7 @@ void Character_EndLevelSequence::SetModeDropFromChair() {
         anim->SetTrigger(CharacterAnimParams::Name(CharacterAnimParams::TriggerParams::DropFromChair));
     }
     if (chair) chair->SetVelocity({});
+    eng::AudioService::Of(GetWorld()).PlayOneShot("salto", 0.8f, true);
     eng::tweens::Float(
         GetObject(), [this] { return currentCharaSpeed; }, [this](float s) { currentCharaSpeed = s; }, 0.0f,
         saltoAnimDuration)

@@ -7,6 +7,7 @@
 #include "platform/anim/Animator.h"
 #include "platform/core/EventStream.h"
 #include "platform/core/Object.h"
+#include "platform/fx/AudioService.h"
 #include "player/Chair.h"
 #include "player/Character_ChairRiding.h"
 
@@ -34,6 +35,7 @@ void Character_RunToChairTransition::StartBehaviour(float charaSpeed) {
     currentSpeed = charaSpeed;
     transitionElapsedTime = 0.0f;
     if (eng::EventStream::Enabled()) eng::EventStream::Emit("salto", {{"speed", charaSpeed}});
+    eng::AudioService::Of(GetWorld()).PlayOneShot("salto", 0.8f, true);
     WaitToExecute([this] { Landing(); }, LANDING_DELAY, eng::Clock::Game);
     if (vCamTapFast) vCamTapFast->SetActive(false);
     if (vCamChairRiding) vCamChairRiding->SetActive(true);

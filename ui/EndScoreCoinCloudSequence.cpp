@@ -10,6 +10,7 @@
 #include "platform/core/Object.h"
 #include "platform/core/Random.h"
 #include "platform/core/World.h"
+#include "platform/fx/AudioService.h"
 #include "platform/fx/ParticleSystemComponent.h"
 #include "platform/tween/Tweens.h"
 #include "ui/UICanvasPoints.h"
@@ -114,6 +115,7 @@ void EndScoreCoinCloudSequence::CoinArrived(eng::Object& coin) {
     std::erase(coins, &coin);
     GetWorld().Destroy(coin);
     eng::Haptics::Play(eng::HapticKind::ImpactLight);
+    eng::AudioService::Of(GetWorld()).PlayOneShot("coin", 0.5f);
 }
 
 void EndScoreCoinCloudSequence::OnDestroy() {

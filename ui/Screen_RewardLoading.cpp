@@ -9,6 +9,7 @@
 #include "framework/SaveManager.h"
 #include "platform/canvas/Graphic.h"
 #include "platform/core/Object.h"
+#include "platform/fx/AudioService.h"
 #include "platform/tween/Tweens.h"
 #include "ui/UIButton.h"
 #include "ui/UIManager_Tarvo.h"
@@ -136,6 +137,7 @@ void Screen_RewardLoading::PlayLoadingBarAnimation() {
     countTo = currentLoadingPercent * 100.0f;
     countElapsed = 0.0f;
     StartRoutine([this](float dt) { return StepPercentCount(dt); }, eng::Clock::Game);
+    eng::AudioService::Of(GetWorld()).PlayOneShot("bar_fill", 0.8f);
 
     if (IMG_loadingBar) {
         eng::Image* bar = IMG_loadingBar;

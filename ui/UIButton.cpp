@@ -1,6 +1,7 @@
 #include "ui/UIButton.h"
 
 #include "platform/core/Object.h"
+#include "platform/fx/AudioService.h"
 #include "platform/tween/Tweens.h"
 
 namespace Brantik {
@@ -31,6 +32,7 @@ void UIButton::OnPointerDown(const eng::PointerEventData& data) {
 void UIButton::OnPointerUp(const eng::PointerEventData& data) {
     PointerEventTrigger::OnPointerUp(data);
     eng::tweens::Scale(*TransformToScale(), 1.0f, PRESSED_SCALE_DURATION);
+    eng::AudioService::Of(GetWorld()).PlayOneShot("click");
     OnClick.Invoke();
 }
 

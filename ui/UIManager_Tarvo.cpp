@@ -4,6 +4,7 @@
 #include "framework/GameManager.h"
 #include "framework/SaveManager.h"
 #include "platform/core/Log.h"
+#include "platform/fx/AudioService.h"
 #include "ui/Screen_ChestRoom.h"
 #include "ui/Screen_HUD.h"
 #include "ui/Screen_LevelFailed.h"
@@ -21,6 +22,10 @@ void UIManager_Tarvo::Describe(eng::TypeBuilder<UIManager_Tarvo>& t) {
         .Field("screens", &UIManager_Tarvo::screens)
         .Field("d_forceScreen", &UIManager_Tarvo::d_forceScreen)
         .Field("screenToDebug", &UIManager_Tarvo::screenToDebug)
+        .Field("playMusic", &UIManager_Tarvo::playMusic)
+        .Field("playMusicVolume", &UIManager_Tarvo::playMusicVolume)
+        .Field("screensMusic", &UIManager_Tarvo::screensMusic)
+        .Field("screensMusicVolume", &UIManager_Tarvo::screensMusicVolume)
         .Method("ScreenStart_NotifyTapToStart", &UIManager_Tarvo::ScreenStart_NotifyTapToStart)
         .Method("ScreenStart_NotifyOutroEnd", &UIManager_Tarvo::ScreenStart_NotifyOutroEnd)
         .Method("ScreenSimpleLevelCompleted_NotifyClickContinue",
@@ -72,6 +77,10 @@ void UIManager_Tarvo::Show(Brantik::Screen* screen, const char* name) {
         return;
     }
     DisplayScreen(screen);
+    // The in-game display has the play music; every other screen the calmer one.
+    bool playing = screen == screens.screen_hud;
+    eng::AudioService::Of(GetWorld())
+        .PlayMusic(playing ? playMusic : screensMusic, playing ? playMusicVolume : screensMusicVolume);
 }
 
 void UIManager_Tarvo::ScreenStart_NotifyTapToStart() {

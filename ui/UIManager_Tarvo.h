@@ -59,6 +59,11 @@ public:
     Brantik::Screens_SimpleTemplate screens;
     bool d_forceScreen = false;
     Brantik::Screen* screenToDebug = nullptr;
+    // Music loops of the clip library, kept well under the effects.
+    std::string playMusic = "music_play";
+    float playMusicVolume = 0.35f;
+    std::string screensMusic = "music_menu";
+    float screensMusicVolume = 0.3f;
 
 private:
     // Shows `screen`, or warns once per missing screen instead of hiding everything for nothing.

@@ -5,6 +5,7 @@
 
 #include "platform/canvas/Graphic.h"
 #include "platform/core/Object.h"
+#include "platform/fx/AudioService.h"
 #include "platform/tween/Tweens.h"
 #include "ui/UIButton.h"
 
@@ -112,6 +113,8 @@ UIUtils::CountUp::CountUp(eng::Text* text, float duration, int endValue, int sta
 
 eng::DelayedCallHandle UIUtils::CountUp::Start(eng::Component& owner) {
     waited = elapsed = 0;
+    lastTick = -1;
+    lastShown = startValue;
     counting = false;
     return owner.StartRoutine([this](float dt) { return Step(dt); }, eng::Clock::Game);
 }
@@ -119,7 +122,15 @@ eng::DelayedCallHandle UIUtils::CountUp::Start(eng::Component& owner) {
 void UIUtils::CountUp::Write(float progress) {
     if (!text) return;
     float value = static_cast<float>(startValue) + static_cast<float>(endValue - startValue) * progress;
-    text->SetText(prefix + std::to_string(static_cast<long long>(std::floor(value))));
+    auto shown = static_cast<long long>(std::floor(value));
+    text->SetText(prefix + std::to_string(shown));
+    // A tick for each new number, but no faster than a tick can be heard; the last one always.
+    constexpr float kTickSpacing = 0.06f;
+    if (shown != lastShown && (elapsed - lastTick >= kTickSpacing || progress >= 1.0f)) {
+        lastTick = elapsed;
+        eng::AudioService::Of(text->GetWorld()).PlayOneShot("count_up", 0.5f);
+    }
+    lastShown = shown;
 }
 
 bool UIUtils::CountUp::Step(float dt) {

@@ -60,6 +60,8 @@ public:
         Callback callback;
         std::string prefix;
         float waited = 0, elapsed = 0;
+        float lastTick = -1;
+        long long lastShown = 0;
         bool counting = false;
     };
     static CountUp ChangeTextValueOverTimeWithBump(eng::Text* text, float duration, int endValue,

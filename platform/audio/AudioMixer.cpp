@@ -9,14 +9,8 @@
 namespace eng {
 
 namespace {
-// Unchanged below the knee, then bends smoothly toward ±1 without reaching past it.
-float SoftClip(float x) {
-    constexpr float knee = 0.8f;
-    float a = std::abs(x);
-    if (a <= knee) return x;
-    float bent = knee + (1 - knee) * std::tanh((a - knee) / (1 - knee));
-    return std::copysign(bent, x);
-}
+// The limiter's gain creeps back toward 1 by this share of the way each sample.
+const float kReleaseStep = 1.0f - std::exp(-1.0f / (AudioMixer::kLimiterRelease * kAudioSampleRate));
 }  // namespace
 
 AudioMixer::AudioMixer(int capacity)
@@ -68,6 +62,12 @@ void AudioMixer::SetMasterVolume(float volume) {
     masterVolume.store(std::isnan(volume) ? 0.0f : std::clamp(volume, 0.0f, 1.0f), std::memory_order_relaxed);
 }
 
+void AudioMixer::SetTimePitch(float pitch) {
+    timePitch.store(
+        std::isnan(pitch) ? 1.0f : std::clamp(pitch, AudioSource::kMinPitch, AudioSource::kMaxPitch),
+        std::memory_order_relaxed);
+}
+
 void AudioMixer::Mix(float* out, int frames) {
     mixEpoch.fetch_add(1);
     std::fill(out, out + 2 * std::max(frames, 0), 0.0f);
@@ -75,14 +75,24 @@ void AudioMixer::Mix(float* out, int frames) {
         float master = IsMuted() ? 0.0f : MasterVolume();
         for (int i = 0; i < capacity; ++i)
             if (AudioSource* s = slots[size_t(i)].load()) MixSource(*s, out, frames, master);
-        for (int i = 0; i < 2 * frames; ++i) out[i] = SoftClip(out[i]);
+        // Instant attack: a frame that would pass the limit is cut to it at once, so nothing
+        // overshoots; the release is slow enough not to pump on every shot.
+        float gain = limiterGain;
+        for (int f = 0; f < frames; ++f) {
+            float peak = std::max(std::abs(out[2 * f]), std::abs(out[2 * f + 1]));
+            gain += (1.0f - gain) * kReleaseStep;
+            if (peak * gain > kLimit) gain = kLimit / peak;
+            out[2 * f] = std::clamp(out[2 * f] * gain, -kLimit, kLimit);
+            out[2 * f + 1] = std::clamp(out[2 * f + 1] * gain, -kLimit, kLimit);
+        }
+        limiterGain = gain;
     }
     mixEpoch.fetch_add(1);
 }
 
 void AudioMixer::MixSource(AudioSource& source, float* out, int frames, float master) {
     std::uint32_t state = source.state.load();
-    float target = source.Volume() * master;
+    float target = IsBusMuted(source.Bus()) ? 0.0f : source.Volume() * master;
     std::uint32_t plays = state >> 1;
     if (plays != source.mixedPlays) {
         source.mixedPlays = plays;
@@ -99,7 +109,7 @@ void AudioMixer::MixSource(AudioSource& source, float* out, int frames, float ma
     } else {
         const float* samples = clip->Samples().data();
         const int n = clip->SampleCount();
-        const double step = source.Pitch();
+        const double step = double(source.Pitch()) * (source.FollowTimeScale() ? TimePitch() : 1.0f);
         double cursor = source.cursor;
         float gain = source.lastGain;
         const float glide = (target - gain) / float(frames);

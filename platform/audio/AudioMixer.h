@@ -1,7 +1,9 @@
 #pragma once
-// Sums the playing sources into the stereo output. The game thread adds, removes and changes sources;
-// the audio callback calls Mix. Mix never waits for the game thread and never allocates; Remove waits
-// at most for the one Mix in progress, so a removed source may be destroyed as soon as it returns.
+// Sums the playing sources into the stereo output, then a peak limiter keeps the sum at or under
+// kLimit, so a loud moment (many shots, an explosion, glass, music) gets quieter instead of clipping. The
+// game thread adds, removes and changes sources; the audio callback calls Mix. Mix never waits for the game
+// thread and never allocates; Remove waits at most for the one Mix in progress, so a removed source may be
+// destroyed as soon as it returns.
 
 #include <atomic>
 #include <cstdint>
@@ -29,9 +31,23 @@ public:
     float MasterVolume() const { return masterVolume.load(std::memory_order_relaxed); }
     void SetMuted(bool on) { muted.store(on, std::memory_order_relaxed); }
     bool IsMuted() const { return muted.load(std::memory_order_relaxed); }
+    // The player's settings: a muted bus is silent, its sources advance.
+    void SetBusMuted(AudioBus bus, bool on) { busMuted[int(bus)].store(on, std::memory_order_relaxed); }
+    bool IsBusMuted(AudioBus bus) const { return busMuted[int(bus)].load(std::memory_order_relaxed); }
+    // Playback rate of the sources that follow the time scale (slow motion lowers it); kept within
+    // AudioSource's pitch range.
+    void SetTimePitch(float pitch);
+    float TimePitch() const { return timePitch.load(std::memory_order_relaxed); }
+
+    // The highest absolute sample the output ever reaches.
+    static constexpr float kLimit = 0.8f;
+    // Seconds the limiter takes to give back most of a gain cut.
+    static constexpr float kLimiterRelease = 0.25f;
+    // The limiter's gain as of the last mix: 1 when nothing was loud.
+    float LimiterGain() const { return limiterGain; }
 
     // Audio thread: writes `frames` interleaved left/right samples at kAudioSampleRate, each within
-    // -1..1 (loud sums are softly clipped). Volume changes glide over one call to avoid clicks.
+    // -kLimit..kLimit. Volume changes glide over one call to avoid clicks.
     void Mix(float* interleavedStereo, int frames);
 
 private:
@@ -41,6 +57,10 @@ private:
     std::unique_ptr<std::atomic<AudioSource*>[]> slots;
     std::atomic<float> masterVolume{1};
     std::atomic<bool> muted{false};
+    std::atomic<bool> busMuted[2] = {false, false};
+    std::atomic<float> timePitch{1};
+    // Audio thread only.
+    float limiterGain = 1;
     // Odd while a Mix runs; Remove waits for it to move on.
     std::atomic<std::uint32_t> mixEpoch{0};
 };

@@ -32,6 +32,8 @@ void AudioSource::Apply(const AudioSourceSettings& settings, const AudioClip* re
     SetPitch(settings.pitch);
     SetLoop(settings.loop);
     playOnStart = settings.playOnStart;
+    SetBus(settings.bus);
+    SetFollowTimeScale(settings.followTimeScale);
 }
 
 }  // namespace eng

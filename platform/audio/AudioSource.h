@@ -11,6 +11,9 @@
 
 namespace eng {
 
+// What a source belongs to, for the player's settings: sound effects (the world's and the UI's) or music.
+enum class AudioBus : std::uint8_t { Effects, Music };
+
 // What content authors about a source; the engine binds these to the object's source.
 struct AudioSourceSettings {
     std::string clip;  // a sound of the clip library, by recipe name
@@ -18,6 +21,8 @@ struct AudioSourceSettings {
     float pitch = 1;   // playback rate
     bool loop = false;
     bool playOnStart = true;
+    AudioBus bus = AudioBus::Effects;
+    bool followTimeScale = false;
 };
 
 class AudioSource {
@@ -40,6 +45,11 @@ public:
     float Pitch() const { return pitch.load(std::memory_order_relaxed); }
     void SetLoop(bool on) { loop.store(on, std::memory_order_relaxed); }
     bool Loop() const { return loop.load(std::memory_order_relaxed); }
+    void SetBus(AudioBus bus) { this->bus.store(bus, std::memory_order_relaxed); }
+    AudioBus Bus() const { return bus.load(std::memory_order_relaxed); }
+    // A sound of the game world: the mixer's time pitch (slow motion plays it lower) applies to it.
+    void SetFollowTimeScale(bool on) { followTimeScale.store(on, std::memory_order_relaxed); }
+    bool FollowTimeScale() const { return followTimeScale.load(std::memory_order_relaxed); }
     // Read by the engine when the source's object starts; the source itself does not act on it.
     bool playOnStart = true;
 
@@ -60,6 +70,8 @@ private:
     std::atomic<float> volume{1};
     std::atomic<float> pitch{1};
     std::atomic<bool> loop{false};
+    std::atomic<AudioBus> bus{AudioBus::Effects};
+    std::atomic<bool> followTimeScale{false};
     // Play count << 1 | playing. A new Play changes the count, so the mixer restarts the clip and
     // never marks a freshly played source as finished.
     std::atomic<std::uint32_t> state{0};

@@ -58,6 +58,7 @@ public:
     World& GetWorld() const;
 
     bool Enabled() const { return enabled; }
+    bool IsDestroyed() const { return destroyed; }
     void SetEnabled(bool on);
     // Enabled, and its object active in the hierarchy.
     bool IsActiveAndEnabled() const;
@@ -97,9 +98,12 @@ public:
     static constexpr std::uint32_t PhasesOf() {
         std::uint32_t m = 0;
         if constexpr (!std::is_same_v<decltype(&T::OnUpdate), void (Component::*)()>) m |= phase::Update;
-        if constexpr (!std::is_same_v<decltype(&T::OnPhysicsStep), void (Component::*)()>) m |= phase::PhysicsStep;
-        if constexpr (!std::is_same_v<decltype(&T::OnAfterUpdate), void (Component::*)()>) m |= phase::AfterUpdate;
-        if constexpr (!std::is_same_v<decltype(&T::OnFirstFrame), void (Component::*)()>) m |= phase::FirstFrame;
+        if constexpr (!std::is_same_v<decltype(&T::OnPhysicsStep), void (Component::*)()>)
+            m |= phase::PhysicsStep;
+        if constexpr (!std::is_same_v<decltype(&T::OnAfterUpdate), void (Component::*)()>)
+            m |= phase::AfterUpdate;
+        if constexpr (!std::is_same_v<decltype(&T::OnFirstFrame), void (Component::*)()>)
+            m |= phase::FirstFrame;
         return m;
     }
 

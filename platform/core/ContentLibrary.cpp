@@ -14,26 +14,36 @@ namespace eng {
 namespace {
 ContentLibrary* currentLibrary = nullptr;
 
+std::vector<ContentLibrary::ReloadHook>& ReloadHooks() {
+    static std::vector<ContentLibrary::ReloadHook> hooks;
+    return hooks;
+}
+
 std::vector<ContentLibrary::FolderCheck>& FolderChecks() {
     static std::vector<ContentLibrary::FolderCheck> checks;
     return checks;
 }
 
-const std::set<std::string> kObjectKeys = {"name",     "id",       "layer",    "active",   "position",
-                                           "rotation", "scale",    "components", "children", "template",
-                                           "overrides", "comment"};
+const std::set<std::string> kObjectKeys = {"name",     "id",       "layer",     "active",
+                                           "position", "rotation", "scale",     "components",
+                                           "children", "template", "overrides", "comment"};
 const std::set<std::string> kComponentKeys = {"type", "id", "enabled", "comment"};
 }  // namespace
 
-ContentLibrary::ContentLibrary(std::filesystem::path r) : root(std::move(r)) { currentLibrary = this; }
+ContentLibrary::ContentLibrary(std::filesystem::path r) : root(std::move(r)) {
+    currentLibrary = this;
+}
 
 ContentLibrary::~ContentLibrary() {
     if (currentLibrary == this) currentLibrary = nullptr;
 }
 
-ContentLibrary* ContentLibrary::Current() { return currentLibrary; }
+ContentLibrary* ContentLibrary::Current() {
+    return currentLibrary;
+}
 
-std::unique_ptr<nlohmann::json> ContentLibrary::ReadJson(const std::filesystem::path& relative, std::string& error) const {
+std::unique_ptr<nlohmann::json> ContentLibrary::ReadJson(const std::filesystem::path& relative,
+                                                         std::string& error) const {
     std::filesystem::path full = root / relative;
     std::ifstream in(full, std::ios::binary);
     if (!in) {
@@ -147,8 +157,8 @@ Asset* ContentLibrary::LoadAsset(const std::string& path, std::string& error) {
     return raw;
 }
 
-void ContentLibrary::ApplyFields(const TypeDesc& desc, void* self, const nlohmann::json& node, LoadContext& ctx,
-                                 const std::set<std::string>& reserved) {
+void ContentLibrary::ApplyFields(const TypeDesc& desc, void* self, const nlohmann::json& node,
+                                 LoadContext& ctx, const std::set<std::string>& reserved) {
     std::string base = ctx.path;
     for (auto& [key, value] : node.items()) {
         if (reserved.count(key)) continue;
@@ -188,20 +198,26 @@ void ContentLibrary::AddComponents(Object& object, const nlohmann::json& list, L
             if (node["enabled"].is_boolean())
                 c->SetEnabled(node["enabled"].get<bool>());
             else
-                ctx.Warn(ctx.path + "/enabled", "expected true or false, found " + JsonTypeName(node["enabled"]));
+                ctx.Warn(ctx.path + "/enabled",
+                         "expected true or false, found " + JsonTypeName(node["enabled"]));
         }
         if (node.contains("id")) {
-            if (node["id"].is_string())
-                ctx.AddComponentId(node["id"].get<std::string>(), c);
-            else
+            if (!node["id"].is_string())
                 ctx.Warn(ctx.path + "/id", "expected a string, found " + JsonTypeName(node["id"]));
+            else if (!ctx.AddComponentId(node["id"].get<std::string>(), c))
+                ctx.Warn(ctx.path + "/id",
+                         "the id \"" + node["id"].get<std::string>() + "\" is used twice here");
         }
         ApplyFields(*desc, desc->fromComponent(c), node, ctx, kComponentKeys);
     }
     ctx.path = base;
 }
 
-void ContentLibrary::ApplyOverrides(Object& instance, const nlohmann::json& list, LoadContext& ctx) {
+void ContentLibrary::ApplyOverrides(Object& instance, const nlohmann::json& list, LoadContext& ctx,
+                                    World& world, int depth) {
+    static const std::set<std::string> kOverrideKeys = {
+        "path",     "type",     "fields", "layer",  "addChild", "addComponent", "remove", "removeComponent",
+        "position", "rotation", "scale",  "active", "comment"};
     std::string base = ctx.path;
     if (!list.is_array()) {
         ctx.Warn(base, "expected a list of overrides, found " + JsonTypeName(list));
@@ -210,8 +226,24 @@ void ContentLibrary::ApplyOverrides(Object& instance, const nlohmann::json& list
     for (size_t i = 0; i < list.size(); ++i) {
         ctx.path = base + "/" + std::to_string(i);
         const nlohmann::json& o = list[i];
-        if (!o.is_object() || (!o.contains("layer") && (!o.contains("type") || !o["type"].is_string()))) {
-            ctx.Warn(ctx.path, "expected an override with a \"layer\" or a string \"type\"");
+        if (!o.is_object()) {
+            ctx.Warn(ctx.path, "expected an override object, found " + JsonTypeName(o));
+            continue;
+        }
+        bool doesSomething = false, unknownKey = false;
+        for (auto& [key, value] : o.items()) {
+            if (!kOverrideKeys.count(key)) {
+                ctx.Warn(ctx.path + "/" + key, "unknown override key \"" + key + "\"");
+                unknownKey = true;
+            } else if (key != "path" && key != "fields" && key != "comment")
+                doesSomething = true;
+        }
+        if (!doesSomething) {
+            if (!unknownKey)
+                ctx.Warn(
+                    ctx.path,
+                    "an override needs one of \"type\", \"layer\", \"addChild\", \"addComponent\", "
+                    "\"remove\", \"removeComponent\", \"position\", \"rotation\", \"scale\", \"active\"");
             continue;
         }
         std::string path = o.contains("path") && o["path"].is_string() ? o["path"].get<std::string>() : "";
@@ -220,34 +252,102 @@ void ContentLibrary::ApplyOverrides(Object& instance, const nlohmann::json& list
             ctx.Warn(ctx.path + "/path", "no object \"" + path + "\" in the template copy");
             continue;
         }
+        std::string at = ctx.path;
+        auto findComponent = [&](const std::string& type, const TypeDesc*& desc) -> Component* {
+            desc = TypeRegistry::Find(type);
+            if (desc && desc->fromComponent)
+                for (Component* c : target->Components())
+                    if (!c->IsDestroyed() && desc->fromComponent(c)) return c;
+            return nullptr;
+        };
+        if (o.contains("remove")) {
+            if (!o["remove"].is_boolean()) {
+                ctx.Warn(at + "/remove", "expected true, found " + JsonTypeName(o["remove"]));
+            } else if (o["remove"].get<bool>()) {
+                if (target == &instance) {
+                    ctx.Warn(at + "/remove", "the copy itself cannot be removed; name a path below it");
+                } else {
+                    // Off first, so nothing finds it before the end-of-frame flush tears it down.
+                    target->SetActive(false);
+                    world.Destroy(*target);
+                }
+                continue;
+            }
+        }
+        if (o.contains("removeComponent")) {
+            const auto& r = o["removeComponent"];
+            const TypeDesc* desc = nullptr;
+            Component* comp = r.is_string() ? findComponent(r.get<std::string>(), desc) : nullptr;
+            if (!r.is_string())
+                ctx.Warn(at + "/removeComponent", "expected a component type, found " + JsonTypeName(r));
+            else if (!comp)
+                ctx.Warn(at + "/removeComponent",
+                         "the object \"" + target->Name() + "\" has no " + r.get<std::string>());
+            else
+                world.Destroy(*comp);
+        }
         if (o.contains("layer")) {
             const auto& l = o["layer"];
-            int layer = l.is_string() ? LayerIndex(l.get<std::string>()) : (l.is_number_integer() ? l.get<int>() : -1);
+            int layer = l.is_string() ? LayerIndex(l.get<std::string>())
+                                      : (l.is_number_integer() ? l.get<int>() : -1);
             if (layer < 0 || layer > 31)
-                ctx.Warn(ctx.path + "/layer", "unknown layer " + l.dump());
+                ctx.Warn(at + "/layer", "unknown layer " + l.dump());
             else
                 target->SetLayer(layer);
         }
-        if (!o.contains("type")) continue;
-        std::string type = o["type"].get<std::string>();
-        const TypeDesc* desc = TypeRegistry::Find(type);
-        Component* comp = nullptr;
-        if (desc && desc->fromComponent)
-            for (Component* c : target->Components())
-                if (desc->fromComponent(c)) {
-                    comp = c;
-                    break;
+        std::string error;
+        float f[3];
+        if (o.contains("position")) {
+            if (ReadFloats(o["position"], f, 3, error))
+                target->SetLocalPosition({f[0], f[1], f[2]});
+            else
+                ctx.Warn(at + "/position", error);
+        }
+        if (o.contains("rotation")) {
+            if (ReadFloats(o["rotation"], f, 3, error))
+                target->SetLocalRotation(Quat::Euler(f[0], f[1], f[2]));
+            else
+                ctx.Warn(at + "/rotation", error);
+        }
+        if (o.contains("scale")) {
+            if (ReadFloats(o["scale"], f, 3, error))
+                target->SetLocalScale({f[0], f[1], f[2]});
+            else
+                ctx.Warn(at + "/scale", error);
+        }
+        if (o.contains("addComponent")) {
+            ctx.path = at + "/addComponent";
+            AddComponents(*target, nlohmann::json::array({o["addComponent"]}), ctx);
+        }
+        if (o.contains("addChild")) {
+            ctx.path = at + "/addChild";
+            BuildObject(world, o["addChild"], target, target->GetScene(), ctx, depth);
+        }
+        ctx.path = at;
+        if (o.contains("type")) {
+            if (!o["type"].is_string()) {
+                ctx.Warn(at + "/type", "expected a component type, found " + JsonTypeName(o["type"]));
+            } else {
+                std::string type = o["type"].get<std::string>();
+                const TypeDesc* desc = nullptr;
+                Component* comp = findComponent(type, desc);
+                if (!comp) {
+                    ctx.Warn(at + "/type", "the object \"" + target->Name() + "\" has no " + type);
+                } else if (!o.contains("fields") || !o["fields"].is_object()) {
+                    ctx.Warn(at + "/fields", "expected an object of settings");
+                } else {
+                    ctx.path = at + "/fields";
+                    ApplyFields(*desc, desc->fromComponent(comp), o["fields"], ctx, {});
                 }
-        if (!comp) {
-            ctx.Warn(ctx.path + "/type", "the object \"" + target->Name() + "\" has no " + type);
-            continue;
+            }
         }
-        if (!o.contains("fields") || !o["fields"].is_object()) {
-            ctx.Warn(ctx.path + "/fields", "expected an object of settings");
-            continue;
+        // Last, so an override can switch off what it has just set up.
+        if (o.contains("active")) {
+            if (o["active"].is_boolean())
+                target->SetActive(o["active"].get<bool>());
+            else
+                ctx.Warn(at + "/active", "expected true or false, found " + JsonTypeName(o["active"]));
         }
-        ctx.path += "/fields";
-        ApplyFields(*desc, desc->fromComponent(comp), o["fields"], ctx, {});
     }
     ctx.path = base;
 }
@@ -297,11 +397,13 @@ Object* ContentLibrary::BuildObject(World& world, const nlohmann::json& node, Ob
     if (node.contains("template") && node.contains("name") && node["name"].is_string())
         object->SetName(node["name"].get<std::string>());
     if (node.contains("id")) {
-        if (node["id"].is_string())
-            ctx.AddObjectId(node["id"].get<std::string>(), object);
-        else
+        if (!node["id"].is_string())
             ctx.Warn(base + "/id", "expected a string, found " + JsonTypeName(node["id"]));
+        else if (!ctx.AddObjectId(node["id"].get<std::string>(), object))
+            ctx.Warn(base + "/id", "the id \"" + node["id"].get<std::string>() + "\" is used twice here");
     }
+    // What the user of a template adds to its copy gets ids of its own.
+    int outerScope = node.contains("template") ? ctx.PushScope() : -1;
     if (node.contains("layer")) {
         const auto& l = node["layer"];
         if (l.is_number_integer() && l.get<int>() >= 0 && l.get<int>() < 32) {
@@ -349,9 +451,10 @@ Object* ContentLibrary::BuildObject(World& world, const nlohmann::json& node, Ob
     }
     if (node.contains("overrides")) {
         ctx.path = base + "/overrides";
-        ApplyOverrides(*object, node["overrides"], ctx);
+        ApplyOverrides(*object, node["overrides"], ctx, world, depth);
     }
     ctx.path = base;
+    if (outerScope >= 0) ctx.PopScope(outerScope);
     // Activity last, so the loaded tree runs no hooks of objects authored inactive.
     if (node.contains("active")) {
         if (node["active"].is_boolean())
@@ -403,7 +506,8 @@ Object* ContentLibrary::Instantiate(World& world, const TemplateRef& templ, Obje
     LoadContext ctx(*this, "templates/" + templ.name + ".json");
     ctx.path = "/root";
     world.BeginBuild();
-    Object* o = BuildObject(world, (*templ.tree)["root"], parent, parent ? parent->GetScene() : nullptr, ctx, 0);
+    Object* o =
+        BuildObject(world, (*templ.tree)["root"], parent, parent ? parent->GetScene() : nullptr, ctx, 0);
     ctx.ResolveAll();
     world.EndBuild();
     if (o) world.ActivateNewTree(*o);
@@ -418,6 +522,20 @@ Object* ContentLibrary::Instantiate(World& world, const std::string& templateNam
         return nullptr;
     }
     return Instantiate(world, ref, parent);
+}
+
+void ContentLibrary::ReloadFromDisk() {
+    for (auto& [name, tree] : templates) retiredTemplates.push_back(std::move(tree));
+    templates.clear();
+    for (auto& [path, asset] : assets) retiredAssets.push_back(std::move(asset));
+    assets.clear();
+    for (ReloadHook hook : ReloadHooks()) hook(*this);
+    Log::Info("content", "templates and assets will be read again from " + root.string());
+}
+
+bool ContentLibrary::AddReloadHook(ReloadHook hook) {
+    ReloadHooks().push_back(hook);
+    return true;
 }
 
 bool ContentLibrary::AddFolderCheck(FolderCheck check) {
@@ -447,7 +565,8 @@ int ContentLibrary::CheckAll() {
         if (!std::filesystem::exists(dir)) return names;
         for (auto& entry : std::filesystem::recursive_directory_iterator(dir)) {
             if (!entry.is_regular_file() || entry.path().extension() != ".json") continue;
-            std::string rel = std::filesystem::relative(entry.path(), dir).replace_extension("").generic_string();
+            std::string rel =
+                std::filesystem::relative(entry.path(), dir).replace_extension("").generic_string();
             names.push_back(rel);
         }
         std::sort(names.begin(), names.end());
@@ -484,7 +603,8 @@ int ContentLibrary::CheckAll() {
 
 // ---------------------------------------------------------------- records and references
 
-bool ReadRecord(const TypeDesc& desc, void* self, const nlohmann::json& v, LoadContext& ctx, std::string& error) {
+bool ReadRecord(const TypeDesc& desc, void* self, const nlohmann::json& v, LoadContext& ctx,
+                std::string& error) {
     if (!v.is_object()) {
         error = "expected an object, found " + JsonTypeName(v);
         return false;
@@ -495,7 +615,8 @@ bool ReadRecord(const TypeDesc& desc, void* self, const nlohmann::json& v, LoadC
         ctx.path = base + "/" + key;
         const FieldDesc* field = desc.FindField(key);
         if (!field) {
-            ctx.Warn(ctx.path, "unknown setting \"" + key + "\" of " + (desc.name.empty() ? "this record" : desc.name));
+            ctx.Warn(ctx.path,
+                     "unknown setting \"" + key + "\" of " + (desc.name.empty() ? "this record" : desc.name));
             continue;
         }
         std::string err;

@@ -11,10 +11,17 @@
 // An object: {"name", "id", "layer", "active", "position", "rotation" (Euler degrees), "scale",
 //   "components": [{"type": "TypeName", "id", "enabled", setting: value, ...}], "children": [...]}
 // or a copy of a template: {"template": "NAME", "name", "id", "position", ..., "children": [...],
-//   "overrides": [{"path": "Child/Path", "type": "TypeName", "fields": {setting: value}},
-//                 {"path": "Child/Path", "layer": "LayerName"}]}.
+//   "overrides": [...]}. A template's root may itself be such a copy (a template built on another).
+// Each override names an object of the copy by "path" (none: the copy's root) and does any of:
+//   "type": "TypeName", "fields": {setting: value}     sets settings of its first component of that type
+//   "layer", "position", "rotation", "scale", "active"  as in an object
+//   "addChild": object, "addComponent": component      adds one
+//   "remove": true, "removeComponent": "TypeName"      removes the object, or its first such component
 // References: "#id" names an object or component of the same file, "#id/Child/Path" an object below
-// it; templates and assets are named by their path without ".json".
+// it; templates and assets are named by their path without ".json". What a copy's user adds to it
+// (children, components, overrides) has ids of its own: the same id can be declared in every copy,
+// and a reference there sees the copy's ids first, then the file's. The template's own ids stay inside
+// the template. An id declared twice at one level is a warning.
 //
 // Bad content (unknown type or field, wrong type, dangling reference) is a warning naming the file,
 // the JSON path inside it and what is wrong, and the item is skipped. A file that cannot be parsed
@@ -78,6 +85,13 @@ public:
     using FolderCheck = void (*)(ContentLibrary& library);
     static bool AddFolderCheck(FolderCheck check);
 
+    // Forgets what was read of templates and assets, so the next use reads the files again (a designer
+    // edits a floor and restarts it), and runs every registered reload (materials re-read in place).
+    // What was read before stays alive for the objects still built from it.
+    void ReloadFromDisk();
+    using ReloadHook = void (*)(ContentLibrary& library);
+    static bool AddReloadHook(ReloadHook hook);
+
     // Set when a file could not be parsed (the message names the file and what was expected).
     const std::string& FatalError() const { return fatalError; }
     void ClearFatalError() { fatalError.clear(); }
@@ -86,12 +100,13 @@ public:
     std::unique_ptr<nlohmann::json> ReadJson(const std::filesystem::path& relative, std::string& error) const;
 
 private:
-    Object* BuildObject(World& world, const nlohmann::json& node, Object* parent, Scene* scene, LoadContext& ctx,
-                        int depth);
+    Object* BuildObject(World& world, const nlohmann::json& node, Object* parent, Scene* scene,
+                        LoadContext& ctx, int depth);
     void AddComponents(Object& object, const nlohmann::json& list, LoadContext& ctx);
     void ApplyFields(const TypeDesc& desc, void* self, const nlohmann::json& node, LoadContext& ctx,
                      const std::set<std::string>& reserved);
-    void ApplyOverrides(Object& instance, const nlohmann::json& list, LoadContext& ctx);
+    void ApplyOverrides(Object& instance, const nlohmann::json& list, LoadContext& ctx, World& world,
+                        int depth);
 
     std::filesystem::path root;
     std::vector<std::string> sceneList;
@@ -100,6 +115,8 @@ private:
     std::map<std::string, std::unique_ptr<nlohmann::json>> templates;
     std::map<std::string, std::unique_ptr<Asset>> assets;
     std::set<std::string> assetsLoading;
+    std::vector<std::unique_ptr<nlohmann::json>> retiredTemplates;
+    std::vector<std::unique_ptr<Asset>> retiredAssets;
     std::string fatalError;
 
     friend bool ReadRecord(const TypeDesc&, void*, const nlohmann::json&, LoadContext&, std::string&);

@@ -18,19 +18,34 @@ bool& Echo() {
     static bool echo = true;
     return echo;
 }
+bool& VerboseFlag() {
+    static bool verbose = false;
+    return verbose;
+}
 int& NextId() {
     static int next = 1;
     return next;
 }
 }  // namespace
 
-void Log::Info(std::string_view tag, std::string_view text) { Write(LogLevel::Info, tag, text); }
-void Log::Warning(std::string_view tag, std::string_view text) { Write(LogLevel::Warning, tag, text); }
+void Log::Debug(std::string_view tag, std::string_view text) {
+    Write(LogLevel::Debug, tag, text);
+}
+void Log::Info(std::string_view tag, std::string_view text) {
+    Write(LogLevel::Info, tag, text);
+}
+void Log::Warning(std::string_view tag, std::string_view text) {
+    Write(LogLevel::Warning, tag, text);
+}
 
 void Log::Write(LogLevel level, std::string_view tag, std::string_view text) {
+    if (level == LogLevel::Debug && !VerboseFlag()) return;
     if (Echo()) {
-        std::fprintf(stderr, "[%s] %.*s: %.*s\n", level == LogLevel::Warning ? "warning" : "info",
-                     static_cast<int>(tag.size()), tag.data(), static_cast<int>(text.size()), text.data());
+        const char* name = level == LogLevel::Warning ? "warning"
+                           : level == LogLevel::Info  ? "info"
+                                                      : "debug";
+        std::fprintf(stderr, "[%s] %.*s: %.*s\n", name, static_cast<int>(tag.size()), tag.data(),
+                     static_cast<int>(text.size()), text.data());
     }
     if (Sinks().empty()) return;
     LogMessage message{level, std::string(tag), std::string(text)};
@@ -50,13 +65,23 @@ void Log::RemoveSink(int id) {
     std::erase_if(sinks, [id](const SinkEntry& e) { return e.id == id; });
 }
 
-void Log::SetEchoToStderr(bool on) { Echo() = on; }
+void Log::SetEchoToStderr(bool on) {
+    Echo() = on;
+}
+void Log::SetVerbose(bool on) {
+    VerboseFlag() = on;
+}
+bool Log::Verbose() {
+    return VerboseFlag();
+}
 
 LogCapture::LogCapture() {
     sinkId = Log::AddSink([this](const LogMessage& m) { messages.push_back(m); });
 }
 
-LogCapture::~LogCapture() { Log::RemoveSink(sinkId); }
+LogCapture::~LogCapture() {
+    Log::RemoveSink(sinkId);
+}
 
 std::vector<std::string> LogCapture::Warnings() const {
     std::vector<std::string> out;

@@ -1,7 +1,7 @@
 #pragma once
-// The engine's log: information and warnings, each with a subsystem tag ("save", "content", ...).
-// Messages go to standard error and to every added sink (the event stream, test captures).
-// Main thread only.
+// The engine's log: debug lines, information and warnings, each with a subsystem tag ("save",
+// "content", ...). Messages go to standard error and to every added sink (the event stream, test
+// captures). Debug lines are dropped unless the log is verbose (--verbose). Main thread only.
 
 #include <functional>
 #include <string>
@@ -10,7 +10,7 @@
 
 namespace eng {
 
-enum class LogLevel { Info, Warning };
+enum class LogLevel { Debug, Info, Warning };
 
 struct LogMessage {
     LogLevel level;
@@ -22,6 +22,7 @@ class Log {
 public:
     using Sink = std::function<void(const LogMessage&)>;
 
+    static void Debug(std::string_view tag, std::string_view text);
     static void Info(std::string_view tag, std::string_view text);
     static void Warning(std::string_view tag, std::string_view text);
     static void Write(LogLevel level, std::string_view tag, std::string_view text);
@@ -31,6 +32,9 @@ public:
     static void RemoveSink(int id);
     // Standard error output on or off (tests keep it quiet; warnings still reach the sinks).
     static void SetEchoToStderr(bool on);
+    // Debug lines on or off (off by default).
+    static void SetVerbose(bool on);
+    static bool Verbose();
 };
 
 // Records every message while it lives; for tests and for --check-content.

@@ -22,9 +22,13 @@ const TypeDesc* TypeRegistry::Find(std::string_view name) {
     return it == types.end() ? nullptr : it->second;
 }
 
-const std::map<std::string, const TypeDesc*, std::less<>>& TypeRegistry::All() { return Types(); }
+const std::map<std::string, const TypeDesc*, std::less<>>& TypeRegistry::All() {
+    return Types();
+}
 
-void TypeRegistry::Add(const TypeDesc* desc) { Types()[desc->name] = desc; }
+void TypeRegistry::Add(const TypeDesc* desc) {
+    Types()[desc->name] = desc;
+}
 
 const FieldDesc* TypeDesc::FindField(std::string_view fieldName) const {
     for (const FieldDesc& f : fields)
@@ -40,15 +44,23 @@ const MethodDesc* TypeDesc::FindMethod(std::string_view methodName) const {
 
 std::string JsonTypeName(const nlohmann::json& v) {
     switch (v.type()) {
-        case nlohmann::json::value_t::null: return "null";
-        case nlohmann::json::value_t::boolean: return "a boolean";
+        case nlohmann::json::value_t::null:
+            return "null";
+        case nlohmann::json::value_t::boolean:
+            return "a boolean";
         case nlohmann::json::value_t::number_integer:
-        case nlohmann::json::value_t::number_unsigned: return "an integer";
-        case nlohmann::json::value_t::number_float: return "a number";
-        case nlohmann::json::value_t::string: return "a string";
-        case nlohmann::json::value_t::array: return "a list";
-        case nlohmann::json::value_t::object: return "an object";
-        default: return "something else";
+        case nlohmann::json::value_t::number_unsigned:
+            return "an integer";
+        case nlohmann::json::value_t::number_float:
+            return "a number";
+        case nlohmann::json::value_t::string:
+            return "a string";
+        case nlohmann::json::value_t::array:
+            return "a list";
+        case nlohmann::json::value_t::object:
+            return "an object";
+        default:
+            return "something else";
     }
 }
 
@@ -60,7 +72,8 @@ bool ReadFloats(const nlohmann::json& v, float* out, int count, std::string& err
     }
     for (int i = 0; i < count; ++i) {
         if (!v[static_cast<size_t>(i)].is_number()) {
-            error = "expected a number at index " + std::to_string(i) + ", found " + JsonTypeName(v[static_cast<size_t>(i)]);
+            error = "expected a number at index " + std::to_string(i) + ", found " +
+                    JsonTypeName(v[static_cast<size_t>(i)]);
             return false;
         }
         out[i] = v[static_cast<size_t>(i)].get<float>();
@@ -72,10 +85,13 @@ bool FieldCodec<Color>::Read(Color& out, const nlohmann::json& v, LoadContext&, 
     if (v.is_string()) {
         std::string s = v.get<std::string>();
         // Every digit checked: stoi alone would read "#1G0000" as "#010000".
-        bool hexDigits = std::all_of(s.begin() + (s.empty() ? 0 : 1), s.end(),
-                                     [](char ch) { return std::isxdigit(static_cast<unsigned char>(ch)) != 0; });
+        bool hexDigits = std::all_of(s.begin() + (s.empty() ? 0 : 1), s.end(), [](char ch) {
+            return std::isxdigit(static_cast<unsigned char>(ch)) != 0;
+        });
         if (!s.empty() && s[0] == '#' && (s.size() == 7 || s.size() == 9) && hexDigits) {
-            auto hex = [&](size_t at) { return static_cast<float>(std::stoi(s.substr(at, 2), nullptr, 16)) / 255.0f; };
+            auto hex = [&](size_t at) {
+                return static_cast<float>(std::stoi(s.substr(at, 2), nullptr, 16)) / 255.0f;
+            };
             try {
                 out = {hex(1), hex(3), hex(5), s.size() == 9 ? hex(7) : 1.0f};
                 return true;
@@ -98,7 +114,8 @@ bool FieldCodec<Color>::Read(Color& out, const nlohmann::json& v, LoadContext&, 
     return false;
 }
 
-bool FieldCodec<LayerMask>::Read(LayerMask& out, const nlohmann::json& v, LoadContext& ctx, std::string& error) {
+bool FieldCodec<LayerMask>::Read(LayerMask& out, const nlohmann::json& v, LoadContext& ctx,
+                                 std::string& error) {
     if (v.is_number_unsigned() || (v.is_number_integer() && v.get<long long>() >= 0)) {
         out.bits = static_cast<std::uint32_t>(v.get<long long>());
         return true;
@@ -117,7 +134,8 @@ bool FieldCodec<LayerMask>::Read(LayerMask& out, const nlohmann::json& v, LoadCo
     return true;
 }
 
-bool FieldCodec<TemplateRef>::Read(TemplateRef& out, const nlohmann::json& v, LoadContext& ctx, std::string& error) {
+bool FieldCodec<TemplateRef>::Read(TemplateRef& out, const nlohmann::json& v, LoadContext& ctx,
+                                   std::string& error) {
     if (v.is_null()) return out = {}, true;
     if (!v.is_string()) return error = "expected a template name, found " + JsonTypeName(v), false;
     out.name = v.get<std::string>();
@@ -126,7 +144,8 @@ bool FieldCodec<TemplateRef>::Read(TemplateRef& out, const nlohmann::json& v, Lo
     return out.tree != nullptr;
 }
 
-bool FieldCodec<CallList>::Read(CallList& out, const nlohmann::json& v, LoadContext& ctx, std::string& error) {
+bool FieldCodec<CallList>::Read(CallList& out, const nlohmann::json& v, LoadContext& ctx,
+                                std::string& error) {
     if (!v.is_array()) return error = "expected a list of calls, found " + JsonTypeName(v), false;
     out.calls.assign(v.size(), {});
     std::string base = ctx.path;
@@ -179,13 +198,37 @@ void LoadContext::Warn(const std::string& where, const std::string& what) {
 
 void LoadContext::ResolveAll() {
     // Resolvers may add more (a call list inside a record); walk by index.
+    int scopeBefore = currentScope;
     for (size_t i = 0; i < deferred.size(); ++i) {
         path = deferred[i].path;
+        currentScope = deferred[i].scope;
         auto resolve = deferred[i].resolve;
         std::string error = resolve(*this);
         if (!error.empty()) Warn(deferred[i].path, error);
     }
     deferred.clear();
+    currentScope = scopeBefore;
+}
+
+int LoadContext::PushScope() {
+    int previous = currentScope;
+    scopes.push_back(Scope{previous, {}, {}});
+    currentScope = static_cast<int>(scopes.size()) - 1;
+    return previous;
+}
+
+bool LoadContext::AddObjectId(const std::string& id, Object* o) {
+    Scope& scope = scopes[static_cast<size_t>(currentScope)];
+    if (scope.objects.count(id) || scope.components.count(id)) return false;
+    scope.objects[id] = o;
+    return true;
+}
+
+bool LoadContext::AddComponentId(const std::string& id, Component* c) {
+    Scope& scope = scopes[static_cast<size_t>(currentScope)];
+    if (scope.objects.count(id) || scope.components.count(id)) return false;
+    scope.components[id] = c;
+    return true;
 }
 
 static bool SplitRef(const std::string& ref, std::string& id, std::string& childPath, std::string& error) {
@@ -203,10 +246,13 @@ Object* LoadContext::FindObject(const std::string& ref, std::string& error) cons
     std::string id, childPath;
     if (!SplitRef(ref, id, childPath, error)) return nullptr;
     Object* o = nullptr;
-    if (auto it = objects.find(id); it != objects.end())
-        o = it->second;
-    else if (auto c = components.find(id); c != components.end())
-        o = &c->second->GetObject();
+    for (int s = currentScope; s >= 0 && !o; s = scopes[static_cast<size_t>(s)].parent) {
+        const Scope& scope = scopes[static_cast<size_t>(s)];
+        if (auto it = scope.objects.find(id); it != scope.objects.end())
+            o = it->second;
+        else if (auto c = scope.components.find(id); c != scope.components.end())
+            o = &c->second->GetObject();
+    }
     if (!o) {
         error = "no object or component with the id \"" + id + "\" in this file";
         return nullptr;
@@ -223,15 +269,20 @@ Object* LoadContext::FindObject(const std::string& ref, std::string& error) cons
 }
 
 Component* LoadContext::FindComponentById(const std::string& id) const {
-    auto it = components.find(id);
-    return it == components.end() ? nullptr : it->second;
+    for (int s = currentScope; s >= 0; s = scopes[static_cast<size_t>(s)].parent) {
+        const Scope& scope = scopes[static_cast<size_t>(s)];
+        if (auto it = scope.components.find(id); it != scope.components.end()) return it->second;
+        if (scope.objects.count(id)) return nullptr;
+    }
+    return nullptr;
 }
 
 Object* ResolveObjectRef(LoadContext& ctx, const std::string& ref, std::string& error) {
     return ctx.FindObject(ref, error);
 }
 
-Component* ResolveComponentRef(LoadContext& ctx, const std::string& ref, std::string& error, Object** objectOut) {
+Component* ResolveComponentRef(LoadContext& ctx, const std::string& ref, std::string& error,
+                               Object** objectOut) {
     *objectOut = nullptr;
     std::string id, childPath;
     if (!SplitRef(ref, id, childPath, error)) return nullptr;

@@ -136,13 +136,19 @@ public:
     std::string path;  // JSON pointer of the value being read
 
     using Resolver = std::function<std::string(LoadContext&)>;
-    void Defer(Resolver r) { deferred.push_back({path, std::move(r)}); }
+    void Defer(Resolver r) { deferred.push_back({path, currentScope, std::move(r)}); }
 
-    // "#id" or "#id/Child/Path".
+    // "#id" or "#id/Child/Path": the id is looked up in the current scope, then in the scopes around it.
     Object* FindObject(const std::string& ref, std::string& error) const;
     Component* FindComponentById(const std::string& id) const;
-    void AddObjectId(const std::string& id, Object* o) { objects[id] = o; }
-    void AddComponentId(const std::string& id, Component* c) { components[id] = c; }
+    // False when the id is already taken in the current scope (the first keeps it).
+    bool AddObjectId(const std::string& id, Object* o);
+    bool AddComponentId(const std::string& id, Component* c);
+
+    // A template copy opens a scope for what its user adds (children, overrides), so the same ids can
+    // be used in every copy; references there see the copy's ids first. Returns the scope to go back to.
+    int PushScope();
+    void PopScope(int previous) { currentScope = previous; }
 
     void Warn(const std::string& where, const std::string& what);
     int Warnings() const { return warnings; }
@@ -151,11 +157,17 @@ public:
 private:
     struct Pending {
         std::string path;
+        int scope;
         Resolver resolve;
     };
+    struct Scope {
+        int parent = -1;
+        std::map<std::string, Object*> objects;
+        std::map<std::string, Component*> components;
+    };
     std::vector<Pending> deferred;
-    std::map<std::string, Object*> objects;
-    std::map<std::string, Component*> components;
+    std::vector<Scope> scopes{Scope{}};
+    int currentScope = 0;
     int warnings = 0;
 };
 
@@ -267,7 +279,8 @@ struct FieldCodec<E, std::enable_if_t<std::is_enum_v<E>>> {
         if (v.is_number_integer()) {
             long long i = v.get<long long>();
             if (i < 0 || i >= count)
-                return error = "expected a value 0.." + std::to_string(count - 1) + ", found " + v.dump(), false;
+                return error = "expected a value 0.." + std::to_string(count - 1) + ", found " + v.dump(),
+                       false;
             out = static_cast<E>(i);
             return true;
         }
@@ -292,7 +305,8 @@ struct FieldCodec<E, std::enable_if_t<std::is_enum_v<E>>> {
 };
 
 Object* ResolveObjectRef(LoadContext& ctx, const std::string& ref, std::string& error);
-Component* ResolveComponentRef(LoadContext& ctx, const std::string& ref, std::string& error, Object** objectOut);
+Component* ResolveComponentRef(LoadContext& ctx, const std::string& ref, std::string& error,
+                               Object** objectOut);
 Asset* LoadAssetRef(LoadContext& ctx, const std::string& path, std::string& error);
 Component* FindComponentOn(Object* object, bool (*match)(Component*));
 
@@ -327,12 +341,13 @@ struct FieldCodec<T*, std::enable_if_t<std::is_base_of_v<Component, T>>> {
             if (!err.empty()) return err;
             if (comp) {
                 *slot = dynamic_cast<T*>(comp);
-                if (!*slot) return "\"" + ref + "\" is a " + comp->TypeName() + ", not the expected component";
+                if (!*slot)
+                    return "\"" + ref + "\" is a " + comp->TypeName() + ", not the expected component";
                 return {};
             }
-            *slot = object ? dynamic_cast<T*>(FindComponentOn(object, [](Component* candidate) {
-                return dynamic_cast<T*>(candidate) != nullptr;
-            }))
+            *slot = object ? dynamic_cast<T*>(FindComponentOn(
+                                 object,
+                                 [](Component* candidate) { return dynamic_cast<T*>(candidate) != nullptr; }))
                            : nullptr;
             if (!*slot) return "the object \"" + ref + "\" has no component of the expected type";
             return {};
@@ -350,7 +365,8 @@ struct FieldCodec<T*, std::enable_if_t<std::is_base_of_v<Asset, T>>> {
         Asset* a = LoadAssetRef(ctx, v.get<std::string>(), error);
         if (!a) return false;
         out = dynamic_cast<T*>(a);
-        if (!out) return error = "the asset \"" + v.get<std::string>() + "\" is not of the expected type", false;
+        if (!out)
+            return error = "the asset \"" + v.get<std::string>() + "\" is not of the expected type", false;
         return true;
     }
     static nlohmann::json Write(T* const& a) { return a ? nlohmann::json(a->AssetPath()) : nlohmann::json(); }
@@ -384,16 +400,22 @@ struct FieldCodec<std::vector<T>> {
 };
 
 // Plain records with a Describe (a pool's entry, a key frame...): read field by field.
-bool ReadRecord(const TypeDesc& desc, void* self, const nlohmann::json& v, LoadContext& ctx, std::string& error);
+bool ReadRecord(const TypeDesc& desc, void* self, const nlohmann::json& v, LoadContext& ctx,
+                std::string& error);
 
 template <typename T>
-struct FieldCodec<T, std::enable_if_t<std::is_class_v<T> && !std::is_base_of_v<Component, T> && !std::is_base_of_v<Asset, T> &&
-                                      requires(TypeBuilder<T>& b) { T::Describe(b); }>> {
-    static bool Read(T& out, const nlohmann::json& v, LoadContext& ctx, std::string& error) {
-        return ReadRecord(DescOf<T>(), &out, v, ctx, error);
-    }
-    static nlohmann::json Write(const T&) { return nlohmann::json::object(); }
-};
+    struct FieldCodec < T,
+    std::enable_if_t < std::is_class_v<T> && !std::is_base_of_v<Component, T> &&
+        !std::is_base_of_v<Asset, T> && requires(TypeBuilder<T> & b) {
+    T::Describe(b);
+} >> {static bool Read(T & out, const nlohmann::json& v, LoadContext& ctx,
+                       std::string& error){return ReadRecord(DescOf<T>(), &out, v, ctx, error);
+}  // namespace eng
+static nlohmann::json Write(const T&) {
+    return nlohmann::json::object();
+}
+}
+;
 
 // ---------------------------------------------------------------- builder
 
@@ -409,7 +431,9 @@ public:
         f.read = [member](void* self, const nlohmann::json& v, LoadContext& ctx, std::string& error) {
             return FieldCodec<M>::Read(static_cast<T*>(self)->*member, v, ctx, error);
         };
-        f.write = [member](const void* self) { return FieldCodec<M>::Write(static_cast<const T*>(self)->*member); };
+        f.write = [member](const void* self) {
+            return FieldCodec<M>::Write(static_cast<const T*>(self)->*member);
+        };
         Replace(std::move(f));
         return *this;
     }
@@ -444,7 +468,9 @@ public:
             f.read = [read](void* self, const nlohmann::json& v, LoadContext& ctx, std::string& error) {
                 return read(static_cast<B*>(static_cast<T*>(self)), v, ctx, error);
             };
-            f.write = [write](const void* self) { return write(static_cast<const B*>(static_cast<const T*>(self))); };
+            f.write = [write](const void* self) {
+                return write(static_cast<const B*>(static_cast<const T*>(self)));
+            };
             Replace(std::move(f));
         }
         for (const MethodDesc& bm : b.methods) {
@@ -473,7 +499,7 @@ TypeDesc& MutableDescOf() {
     static TypeDesc desc = [] {
         TypeDesc d;
         TypeBuilder<T> builder(d);
-        if constexpr (requires(TypeBuilder<T>& b) { T::Describe(b); }) T::Describe(builder);
+        if constexpr (requires(TypeBuilder<T> & b) { T::Describe(b); }) T::Describe(builder);
         if constexpr (std::is_base_of_v<Component, T>) {
             d.kind = TypeKind::Component;
             d.phases = Component::PhasesOf<T>();
@@ -483,7 +509,8 @@ TypeDesc& MutableDescOf() {
         } else if constexpr (std::is_base_of_v<Asset, T>) {
             d.kind = TypeKind::Asset;
             d.fromAsset = [](Asset* a) -> void* { return dynamic_cast<T*>(a); };
-            if constexpr (!std::is_abstract_v<T>) d.createAsset = [] { return std::unique_ptr<Asset>(new T()); };
+            if constexpr (!std::is_abstract_v<T>)
+                d.createAsset = [] { return std::unique_ptr<Asset>(new T()); };
         }
         return d;
     }();
@@ -521,9 +548,12 @@ bool TypeRegistry::RegisterRecord(const char* name) {
 
 #define ENG_CONCAT_INNER(a, b) a##b
 #define ENG_CONCAT(a, b) ENG_CONCAT_INNER(a, b)
-#define ENG_REGISTER_COMPONENT(Type, Name) \
-    [[maybe_unused]] static const bool ENG_CONCAT(engRegistered_, __LINE__) = ::eng::TypeRegistry::RegisterComponent<Type>(Name)
-#define ENG_REGISTER_ASSET(Type, Name) \
-    [[maybe_unused]] static const bool ENG_CONCAT(engRegistered_, __LINE__) = ::eng::TypeRegistry::RegisterAsset<Type>(Name)
-#define ENG_REGISTER_RECORD(Type, Name) \
-    [[maybe_unused]] static const bool ENG_CONCAT(engRegistered_, __LINE__) = ::eng::TypeRegistry::RegisterRecord<Type>(Name)
+#define ENG_REGISTER_COMPONENT(Type, Name)                                    \
+    [[maybe_unused]] static const bool ENG_CONCAT(engRegistered_, __LINE__) = \
+        ::eng::TypeRegistry::RegisterComponent<Type>(Name)
+#define ENG_REGISTER_ASSET(Type, Name)                                        \
+    [[maybe_unused]] static const bool ENG_CONCAT(engRegistered_, __LINE__) = \
+        ::eng::TypeRegistry::RegisterAsset<Type>(Name)
+#define ENG_REGISTER_RECORD(Type, Name)                                       \
+    [[maybe_unused]] static const bool ENG_CONCAT(engRegistered_, __LINE__) = \
+        ::eng::TypeRegistry::RegisterRecord<Type>(Name)

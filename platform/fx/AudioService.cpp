@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "platform/core/ContentLibrary.h"
+#include "platform/core/EventStream.h"
 #include "platform/core/Log.h"
 
 namespace eng {
@@ -39,12 +40,102 @@ std::filesystem::path DefaultSoundsFolder(const World& world) {
 
 AudioService::AudioService(World& w) : world(w) {
     scratch.resize(static_cast<size_t>(kChunkFrames) * 2);
-    world.AddSystem(SystemPhase::LateSystems, this,
-                    [this](float) { MixHeadless(world.TimeData().unscaledDeltaTime); });
+    for (MusicVoice& m : music) {
+        m.source.SetBus(AudioBus::Music);
+        m.source.SetLoop(true);
+        m.source.SetVolume(0);
+    }
+    world.AddSystem(SystemPhase::LateSystems, this, [this](float) {
+        float realDelta = world.TimeData().unscaledDeltaTime;
+        mixer.SetTimePitch(TimePitchFor(world.TimeData().timeScale));
+        FadeMusic(realDelta);
+        MixHeadless(realDelta);
+    });
 }
 
 AudioService::~AudioService() {
     world.RemoveSystems(this);
+    if (!voicesAdded) return;
+    for (AudioSource& voice : voices) mixer.Remove(&voice);
+    for (MusicVoice& m : music) mixer.Remove(&m.source);
+}
+
+void AudioService::AddVoices() {
+    // On first use, so a world that never plays one counts only its objects' sources.
+    if (voicesAdded) return;
+    voicesAdded = true;
+    for (AudioSource& voice : voices) mixer.Add(&voice);
+    for (MusicVoice& m : music) mixer.Add(&m.source);
+}
+
+float AudioService::TimePitchFor(float timeScale) {
+    // Halfway between the time scale and normal speed, never below half: slow motion sounds heavy
+    // but still reads as the same sound.
+    float t = std::clamp(timeScale, 0.0f, 1.0f);
+    return std::max(0.5f, 0.5f + 0.5f * t);
+}
+
+void AudioService::ReportSound(std::string_view clip) {
+    if (EventStream::Enabled()) EventStream::Emit("sound", {{"name", clip}});
+}
+
+void AudioService::PlayOneShot(std::string_view name, float volume, bool followTimeScale) {
+    const AudioClip* clip = FindClip(name);
+    if (!clip) return;
+    AddVoices();
+    // A free voice, else the one that started longest ago.
+    int chosen = nextVoice;
+    for (int i = 0; i < kVoices; ++i) {
+        int v = (nextVoice + i) % kVoices;
+        if (!voices[size_t(v)].IsPlaying()) {
+            chosen = v;
+            break;
+        }
+    }
+    nextVoice = (chosen + 1) % kVoices;
+    AudioSource& voice = voices[size_t(chosen)];
+    voice.SetClip(clip);
+    voice.SetVolume(volume);
+    voice.SetFollowTimeScale(followTimeScale);
+    voice.Play();
+    ReportSound(clip->Name());
+}
+
+std::string_view AudioService::CurrentMusic() const {
+    const MusicVoice& m = music[size_t(currentMusic)];
+    const AudioClip* clip = m.source.Clip();
+    return clip && m.target > 0 ? std::string_view(clip->Name()) : std::string_view();
+}
+
+void AudioService::PlayMusic(std::string_view name, float volume) {
+    MusicVoice& now = music[size_t(currentMusic)];
+    if (!name.empty() && now.target > 0 && now.source.Clip() && now.source.Clip()->Name() == name) {
+        now.target = std::clamp(volume, 0.0f, 1.0f);
+        return;
+    }
+    now.target = 0;
+    if (name.empty()) return;
+    const AudioClip* clip = FindClip(name);
+    if (!clip) return;
+    AddVoices();
+    currentMusic = 1 - currentMusic;
+    MusicVoice& next = music[size_t(currentMusic)];
+    next.source.SetClip(clip);
+    next.source.SetVolume(0);
+    next.target = std::clamp(volume, 0.0f, 1.0f);
+    next.source.Play();
+    ReportSound(clip->Name());
+}
+
+void AudioService::FadeMusic(float realDelta) {
+    for (MusicVoice& m : music) {
+        float v = m.source.Volume();
+        if (v == m.target) continue;
+        float step = std::max(m.target, v) * realDelta / kMusicFade + 1e-4f;
+        v = v < m.target ? std::min(m.target, v + step) : std::max(m.target, v - step);
+        m.source.SetVolume(v);
+        if (v == 0 && m.target == 0) m.source.Stop();
+    }
 }
 
 const AudioClipLibrary& AudioService::Clips() {

@@ -6,6 +6,7 @@
 // so sources advance on the real clock and one-shots end on time headless. Main thread only, except
 // Mixer().Mix.
 
+#include <array>
 #include <filesystem>
 #include <string_view>
 #include <vector>
@@ -43,8 +44,26 @@ public:
     void SetMuted(bool on) { mixer.SetMuted(on); }
     bool IsMuted() const { return mixer.IsMuted(); }
 
+    // A clip of the library on a free voice (the one played longest ago when all are busy). A sound
+    // of the world (`followTimeScale`) is lowered by slow motion; a UI sound is not. An unknown clip
+    // warns and plays nothing.
+    void PlayOneShot(std::string_view clip, float volume = 1, bool followTimeScale = false);
+    // Loops `clip` on the music bus, fading out what played before; the same clip again goes on.
+    // An empty name fades the music out.
+    void PlayMusic(std::string_view clip, float volume);
+    std::string_view CurrentMusic() const;
+    // Playback rate of the world's sounds at a time scale: 1 at normal speed, lower in slow motion.
+    static float TimePitchFor(float timeScale);
+    // The event of a sound that starts; callers need not check whether a stream is open.
+    static void ReportSound(std::string_view clip);
+
 private:
     void MixHeadless(float realDelta);
+    void FadeMusic(float realDelta);
+    void AddVoices();
+
+    static constexpr int kVoices = 12;
+    static constexpr float kMusicFade = 0.8f;  // real seconds of a cross-fade
 
     World& world;
     AudioMixer mixer;
@@ -52,6 +71,15 @@ private:
     bool devicePulling = false;
     double owedFrames = 0;
     std::vector<float> scratch;
+    std::array<AudioSource, kVoices> voices;
+    int nextVoice = 0;
+    bool voicesAdded = false;
+    struct MusicVoice {
+        AudioSource source;
+        float target = 0;  // volume it fades toward
+    };
+    std::array<MusicVoice, 2> music;
+    int currentMusic = 0;  // the voice that plays or fades in
 };
 
 }  // namespace eng

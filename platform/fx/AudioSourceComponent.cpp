@@ -12,6 +12,8 @@ void AudioSourceComponent::Describe(TypeBuilder<AudioSourceComponent>& t) {
         .Field("pitch", &AudioSourceComponent::pitch)
         .Field("loop", &AudioSourceComponent::loop)
         .Field("playOnStart", &AudioSourceComponent::playOnStart)
+        .Field("bus", &AudioSourceComponent::bus)
+        .Field("followTimeScale", &AudioSourceComponent::followTimeScale)
         .Method("Play", &AudioSourceComponent::Play)
         .Method("Stop", &AudioSourceComponent::Stop);
 }
@@ -21,7 +23,7 @@ ENG_REGISTER_COMPONENT(AudioSourceComponent, "AudioSource");
 void AudioSourceComponent::OnCreate() {
     service = &AudioService::Of(GetWorld());
     const AudioClip* resolved = clip.empty() ? nullptr : service->FindClip(clip);
-    source.Apply({clip, volume, pitch, loop, playOnStart}, resolved);
+    source.Apply({clip, volume, pitch, loop, playOnStart, bus, followTimeScale}, resolved);
     volume = source.Volume();
 }
 
@@ -48,6 +50,7 @@ void AudioSourceComponent::Play() {
         return;
     }
     source.Play();
+    if (const AudioClip* playing = source.Clip()) AudioService::ReportSound(playing->Name());
 }
 
 void AudioSourceComponent::Stop() {
@@ -68,6 +71,11 @@ void AudioSourceComponent::SetClip(const AudioClip* newClip) {
 void AudioSourceComponent::SetVolume(float newVolume) {
     source.SetVolume(newVolume);
     volume = source.Volume();
+}
+
+void AudioSourceComponent::SetFollowTimeScale(bool on) {
+    source.SetFollowTimeScale(on);
+    followTimeScale = on;
 }
 
 void AudioSourceComponent::SetLoop(bool on) {

@@ -1,7 +1,9 @@
 #pragma once
 // A sound on an object (content type "AudioSource"): a clip of the clip library by name, volume 0..1,
 // pitch, loop, and whether it plays as soon as it becomes active and enabled. It is in the world's
-// mixer while live; deactivating stops it.
+// mixer while live; deactivating stops it. `bus` "Music" puts it under the music setting;
+// `followTimeScale` (on by default: objects' sounds belong to the world) lets slow motion lower it.
+// Each Play is an event "sound" with the clip's name.
 //
 //   {"type": "AudioSource", "id": "shot", "clip": "shot", "volume": 0.8, "playOnStart": false}
 
@@ -16,6 +18,11 @@ namespace eng {
 
 class AudioService;
 
+template <>
+struct EnumNames<AudioBus> {
+    static constexpr const char* names[] = {"Effects", "Music"};
+};
+
 class AudioSourceComponent : public Component {
 public:
     // Content settings, applied when the component is created; afterwards use the operations.
@@ -24,6 +31,8 @@ public:
     float pitch = 1;
     bool loop = false;
     bool playOnStart = true;
+    AudioBus bus = AudioBus::Effects;
+    bool followTimeScale = true;
 
     static void Describe(TypeBuilder<AudioSourceComponent>& t);
 
@@ -39,6 +48,7 @@ public:
     void SetVolume(float newVolume);
     float Volume() const { return source.Volume(); }
     void SetLoop(bool on);
+    void SetFollowTimeScale(bool on);
     const AudioSource& Source() const { return source; }
 
     void OnCreate() override;

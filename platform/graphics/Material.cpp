@@ -146,6 +146,31 @@ Material* Material::Load(LoadContext& ctx, std::string_view name, std::string& e
     return raw;
 }
 
+namespace {
+// Re-reads every material of this content folder into the object renderers already hold, so a restart
+// shows the edited colours.
+void ReloadMaterials(ContentLibrary& library) {
+    std::string prefix = (library.Root() / "materials").lexically_normal().generic_string() + "/";
+    for (auto& [key, material] : Cache()) {
+        if (!key.starts_with(prefix)) continue;
+        std::string file = "materials/" + material->Name() + ".json";
+        std::string error;
+        auto tree = library.ReadJson(file, error);
+        if (!tree || !tree->is_object()) {
+            Log::Warning("content", error.empty() ? file + ": expected an object" : error);
+            continue;
+        }
+        LoadContext ctx(library, file);
+        nlohmann::json settings = *tree;
+        settings.erase("type");
+        std::string recordError;
+        ReadRecord(DescOf<Material>(), material.get(), settings, ctx, recordError);
+        material->OnLoaded();
+    }
+}
+[[maybe_unused]] const bool materialsReload = ContentLibrary::AddReloadHook(&ReloadMaterials);
+}  // namespace
+
 Material* Material::Load(ContentLibrary& library, std::string_view name) {
     LoadContext ctx(library, "materials/" + std::string(name));
     std::string error;

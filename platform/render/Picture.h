@@ -25,6 +25,7 @@ enum class Picture : std::uint8_t {
     FaceVictory,
     FaceHurt,
     FaceNeutral,
+    AppIcon,  // the game's icon on the desktop
     Count
 };
 

@@ -134,7 +134,7 @@ bool GlRenderer::Init() {
         Log::Warning("render", "the picture atlas could not be drawn");
         return false;
     }
-    haveFont = texts.Open();
+    haveFont = texts.Open(fontFolder);
     return true;
 }
 

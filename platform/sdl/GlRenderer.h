@@ -1,5 +1,5 @@
 #pragma once
-// Draws a RenderFrame with OpenGL 3.3 core (shaders in the OpenGL ES 3.0 subset): a shadow map from
+// Draws a RenderFrame with OpenGL 3.3 core or OpenGL ES 3.0 (shaders in the ES 3.0 subset): a shadow map from
 // the directional light, lit meshes instanced by mesh, see-through meshes back to front, particles,
 // line ribbons, then the UI canvas. Meshes of the library are uploaded once. After the first frames
 // of a given size, a frame allocates nothing. Needs a current OpenGL context; main thread only.
@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include <glm/mat4x4.hpp>
@@ -39,6 +40,8 @@ public:
     bool Init();
     // The shadow map's side in texels (default 2048); takes effect at the next frame.
     void SetShadowMapSize(int texels) { shadowSize = texels; }
+    // Where the game keeps its own font, looked at before the system's; call before Init.
+    void SetFontFolder(std::string folder) { fontFolder = std::move(folder); }
 
     // Draws into the default framebuffer of `width` x `height` pixels.
     void Render(const RenderFrame& frame, const MeshLibrary& meshes, int width, int height);
@@ -94,6 +97,7 @@ private:
     PictureAtlas atlas;
     TextCache texts;
     bool haveFont = false;
+    std::string fontFolder;
 
     std::vector<GpuMesh> gpuMeshes;
     std::uint32_t meshGeneration = 0;

@@ -1,5 +1,7 @@
 #include "platform/sdl/PictureAtlas.h"
 
+#include <cstring>
+
 #include "platform/sdl/GlShader.h"
 #include "platform/sdl/Shaders.h"
 
@@ -62,6 +64,64 @@ bool PictureAtlas::Bake(GLuint quadVao) {
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glDeleteFramebuffers(1, &fbo);
     return complete;
+}
+
+}  // namespace eng
+
+namespace eng {
+
+bool PictureAtlas::DrawAlone(Picture picture, int pixels, std::vector<std::uint8_t>& rgba) {
+    if (pixels <= 0 || picture == Picture::White || picture >= Picture::Count) return false;
+    GlShader shader;
+    if (!shader.Build("picture", shaders::kPictureVertex, shaders::kPictureFragment)) return false;
+    const float corners[] = {0, 0, 1, 0, 0, 1, 1, 1};
+    GLuint vao = 0, buffer = 0, target = 0, fbo = 0;
+    glGenVertexArrays(1, &vao);
+    glBindVertexArray(vao);
+    glGenBuffers(1, &buffer);
+    glBindBuffer(GL_ARRAY_BUFFER, buffer);
+    glBufferData(GL_ARRAY_BUFFER, sizeof(corners), corners, GL_STATIC_DRAW);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
+    glGenTextures(1, &target);
+    glBindTexture(GL_TEXTURE_2D, target);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, pixels, pixels, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glGenFramebuffers(1, &fbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, target, 0);
+    bool ok = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    if (ok) {
+        glViewport(0, 0, pixels, pixels);
+        glDisable(GL_DEPTH_TEST);
+        glDisable(GL_BLEND);
+        glClearColor(0, 0, 0, 0);
+        glClear(GL_COLOR_BUFFER_BIT);
+        shader.Use();
+        glUniform1f(shader.Uniform("uPixel"), 2.0f / static_cast<float>(pixels));
+        glUniform4f(shader.Uniform("uCellRect"), -1, -1, 2, 2);
+        glUniform1i(shader.Uniform("uPicture"), static_cast<int>(picture));
+        glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+        const std::size_t row = static_cast<std::size_t>(pixels) * 4;
+        rgba.assign(row * static_cast<std::size_t>(pixels), 0);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(0, 0, pixels, pixels, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+        // OpenGL's first row is the bottom one.
+        std::vector<std::uint8_t> swap(row);
+        for (int y = 0; y < pixels / 2; ++y) {
+            std::uint8_t* a = rgba.data() + static_cast<std::size_t>(y) * row;
+            std::uint8_t* b = rgba.data() + static_cast<std::size_t>(pixels - 1 - y) * row;
+            std::memcpy(swap.data(), a, row);
+            std::memcpy(a, b, row);
+            std::memcpy(b, swap.data(), row);
+        }
+        ok = glGetError() == GL_NO_ERROR;
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glDeleteFramebuffers(1, &fbo);
+    glDeleteTextures(1, &target);
+    glDeleteBuffers(1, &buffer);
+    glDeleteVertexArrays(1, &vao);
+    return ok;
 }
 
 }  // namespace eng

@@ -5,6 +5,8 @@
 #include <epoxy/gl.h>
 
 #include <array>
+#include <cstdint>
+#include <vector>
 
 #include "platform/render/Picture.h"
 
@@ -27,6 +29,9 @@ public:
     // `quadVao` draws a unit square (corners 0..1 at location 0) as a triangle strip.
     bool Bake(GLuint quadVao);
     GLuint Texture() const { return texture; }
+    // Draws one picture alone at `pixels` a side, as RGBA with straight alpha, top row first: the
+    // game's icon for the desktop comes from here. False if the context cannot draw it.
+    static bool DrawAlone(Picture picture, int pixels, std::vector<std::uint8_t>& rgba);
     AtlasCell Cell(Picture picture) const;
 
 private:

@@ -9,7 +9,8 @@
 
 namespace eng {
 
-bool WritePng(const std::string& path, const std::vector<std::uint8_t>& rgba, int width, int height) {
+bool WritePng(const std::string& path, const std::vector<std::uint8_t>& rgba, int width, int height,
+              bool withAlpha) {
     if (width <= 0 || height <= 0 || rgba.size() < static_cast<std::size_t>(width) * height * 4) {
         Log::Warning("render", "screenshot " + path + ": no pixels to write");
         return false;
@@ -29,11 +30,10 @@ bool WritePng(const std::string& path, const std::vector<std::uint8_t>& rgba, in
     }
     png_init_io(png, file);
     png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
-                 PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-                 PNG_FILTER_TYPE_DEFAULT);
+                 withAlpha ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
-    // The frame's alpha is what blending left behind, not coverage: the fourth byte is dropped.
-    png_set_filler(png, 0, PNG_FILLER_AFTER);
+    if (!withAlpha) png_set_filler(png, 0, PNG_FILLER_AFTER);
     for (int y = 0; y < height; ++y)
         png_write_row(png, const_cast<png_bytep>(rgba.data() + static_cast<std::size_t>(y) * width * 4));
     png_write_end(png, nullptr);

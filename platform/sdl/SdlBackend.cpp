@@ -16,6 +16,7 @@ bool SdlBackend::Open(const BackendOptions& options) {
     if (!window.Open(options.window)) return false;
     renderer = std::make_unique<GlRenderer>();
     renderer->SetShadowMapSize(options.shadowMapSize);
+    renderer->SetFontFolder(options.fontFolder);
     if (!renderer->Init()) {
         std::fprintf(stderr, "tarvo: the renderer could not start on this display (see the log above)\n");
         Close();

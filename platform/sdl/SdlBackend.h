@@ -20,6 +20,7 @@ struct BackendOptions {
     bool audio = true;
     bool haptics = true;
     int shadowMapSize = 2048;  // texels a side
+    std::string fontFolder;    // the game's own font folder, if it has one
 };
 
 class SdlBackend {

@@ -20,16 +20,12 @@ bool SdlWindow::Open(const WindowOptions& options) {
         std::fprintf(stderr, "tarvo: no display available (%s)\n", SDL_GetError());
         return false;
     }
-#ifdef __EMSCRIPTEN__
-    // The browser's WebGL 2 is an OpenGL ES 3.0 context.
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+    // The shaders keep to the ES 3.0 subset, so a phone's context and the desktop's both serve.
+    const char* wanted = options.gles ? "OpenGL ES 3.0" : "OpenGL 3.3 core";
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK,
+                        options.gles ? SDL_GL_CONTEXT_PROFILE_ES : SDL_GL_CONTEXT_PROFILE_CORE);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
-#else
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-#endif
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, options.gles ? 0 : 3);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
     SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
@@ -48,15 +44,15 @@ bool SdlWindow::Open(const WindowOptions& options) {
     }
     context = SDL_GL_CreateContext(window);
     if (!context) {
-        std::fprintf(stderr, "tarvo: no OpenGL 3.3 core context on this display (%s)\n", SDL_GetError());
+        std::fprintf(stderr, "tarvo: no %s context on this display (%s)\n", wanted, SDL_GetError());
         Close();
         return false;
     }
     SDL_GL_MakeCurrent(window, context);
-    const int needed = epoxy_is_desktop_gl() ? 33 : 30;
-    if (epoxy_gl_version() < needed) {
-        std::fprintf(stderr, "tarvo: the display offers OpenGL %d.%d, %d.%d is needed\n",
-                     epoxy_gl_version() / 10, epoxy_gl_version() % 10, needed / 10, needed % 10);
+    gles = !epoxy_is_desktop_gl();
+    if (gles != options.gles || epoxy_gl_version() < (gles ? 30 : 33)) {
+        std::fprintf(stderr, "tarvo: the display offers %s %d.%d, %s is needed\n",
+                     gles ? "OpenGL ES" : "OpenGL", epoxy_gl_version() / 10, epoxy_gl_version() % 10, wanted);
         Close();
         return false;
     }

@@ -1,5 +1,6 @@
 #pragma once
-// The game's window on SDL2 with an OpenGL 3.3 core context: portrait by default, resizable,
+// The game's window on SDL2 with an OpenGL 3.3 core context, or an OpenGL ES 3.0 one as on a phone:
+// portrait by default, resizable,
 // high-density aware, F11 for fullscreen. Turns mouse and touch into the primary pointer and keys
 // R, T, E, M into Input, reports the drawable size to Screen, and tells the caller when the app is
 // paused, resumed or asked to quit. Main thread only.
@@ -19,6 +20,7 @@ struct WindowOptions {
     int height = 960;
     bool fullscreen = false;
     bool vsync = true;
+    bool gles = false;  // an OpenGL ES 3.0 context instead of desktop 3.3 core
     const char* title = "Tarvo";
 };
 
@@ -46,6 +48,8 @@ public:
     int DrawableWidth() const { return drawableWidth; }
     int DrawableHeight() const { return drawableHeight; }
     bool Fullscreen() const { return fullscreen; }
+    // True when the context is OpenGL ES.
+    bool Gles() const { return gles; }
     SDL_Window* Handle() const { return window; }
 
 private:
@@ -59,6 +63,7 @@ private:
     int windowWidth = 0, windowHeight = 0;
     int drawableWidth = 0, drawableHeight = 0;
     bool fullscreen = false;
+    bool gles = false;
     bool paused = false;
     long long primaryFinger = -1;  // the touch that drives the pointer, -1 when none
     bool mouseDown = false;

@@ -405,6 +405,25 @@ void Face(vec2 p, int kind) {
     }
 }
 
+// The game's icon: an office chair riding fast across a sky-blue tile, a gold star above.
+void AppIcon(vec2 p) {
+    vec3 sky = mix(vec3(0.3, 0.56, 0.98), vec3(0.5, 0.8, 1.0), p.y * 0.5 + 0.5);
+    PaintOutlined(Box(p, vec2(0.92), 0.32), sky, vec3(0.16, 0.36, 0.78), 0.05);
+    vec3 white = vec3(1.0);
+    Paint(Segment(p, vec2(-0.78, -0.1), vec2(-0.5, -0.1), 0.04), white);
+    Paint(Segment(p, vec2(-0.84, -0.3), vec2(-0.46, -0.3), 0.04), white);
+    Paint(Segment(p, vec2(-0.74, -0.5), vec2(-0.5, -0.5), 0.04), white);
+    vec3 chair = vec3(0.86, 0.2, 0.22);
+    float back = Box(Rotate(p - vec2(-0.24, 0.2), 10.0), vec2(0.14, 0.3), 0.12);
+    float seat = Box(p - vec2(0.06, -0.16), vec2(0.34, 0.08), 0.07);
+    float post = Segment(p, vec2(0.06, -0.2), vec2(0.06, -0.5), 0.055);
+    float base = Segment(p, vec2(-0.26, -0.56), vec2(0.38, -0.56), 0.05);
+    float wheels = min(Circle(p - vec2(-0.26, -0.66), 0.075), Circle(p - vec2(0.38, -0.66), 0.075));
+    float d = min(min(back, seat), min(min(post, base), wheels));
+    PaintOutlined(d, chair, white, 0.05);
+    PaintOutlined(Star(p - vec2(0.46, 0.46), 0.3, 0.13), kGold, kGoldDark, 0.05);
+}
+
 void main() {
     gCanvas = vec4(0.0);
     vec2 p = vP;
@@ -416,6 +435,7 @@ void main() {
     else if (uPicture == 6) Alert(p);
     else if (uPicture >= 7 && uPicture <= 10) Weapon(p, uPicture - 7);
     else if (uPicture >= 11 && uPicture <= 14) Face(p, uPicture - 11);
+    else if (uPicture == 15) AppIcon(p);
     else gCanvas = vec4(1.0);
     outColor = gCanvas.a > 0.0 ? vec4(gCanvas.rgb / gCanvas.a, gCanvas.a) : vec4(1.0, 1.0, 1.0, 0.0);
 }

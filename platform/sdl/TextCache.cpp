@@ -12,6 +12,8 @@
 namespace eng {
 
 namespace {
+// The font the game ships with, in its own font folder.
+constexpr const char* kGameFontFile = "Comfortaa-Bold.ttf";
 // Bold and rounded first; the fallback is a plain bold sans that Debian installs almost always.
 constexpr const char* kFontFiles[] = {
     "/usr/share/fonts/truetype/comfortaa/Comfortaa-Bold.ttf",
@@ -25,8 +27,12 @@ std::uint64_t KeyOf(std::string_view text, int size) {
 }
 }  // namespace
 
-std::string TextCache::FindFontFile() {
+std::string TextCache::FindFontFile(const std::string& gameFontFolder) {
     std::error_code error;
+    if (!gameFontFolder.empty()) {
+        auto own = std::filesystem::path(gameFontFolder) / kGameFontFile;
+        if (std::filesystem::exists(own, error)) return own.string();
+    }
     for (const char* path : kFontFiles)
         if (std::filesystem::exists(path, error)) return path;
     return {};
@@ -38,8 +44,8 @@ TextCache::~TextCache() {
     if (TTF_WasInit()) TTF_Quit();
 }
 
-bool TextCache::Open() {
-    fontFile = FindFontFile();
+bool TextCache::Open(const std::string& gameFontFolder) {
+    fontFile = FindFontFile(gameFontFolder);
     if (fontFile.empty()) {
         Log::Warning("render", "no UI font found: install the Debian package fonts-comfortaa");
         return false;

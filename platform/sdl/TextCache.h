@@ -1,5 +1,6 @@
 #pragma once
-// Texts of the UI as textures, through SDL2_ttf and a bold rounded font of the system. Each string
+// Texts of the UI as textures, through SDL2_ttf and a bold rounded font: the game's own copy when
+// it is installed with one, else the system's. Each string
 // at each size is rendered once and kept while it is drawn; a texture not drawn for a few seconds
 // is dropped. Looking a text up allocates nothing, so a steady frame allocates nothing.
 // Needs a current OpenGL context; main thread only.
@@ -27,10 +28,11 @@ public:
     TextCache(const TextCache&) = delete;
     TextCache& operator=(const TextCache&) = delete;
 
-    // Finds the font; false (with a message naming the font package) when none is installed.
-    bool Open();
+    // Finds the font, first in `gameFontFolder` (may be empty); false (with a message naming the
+    // font package) when none is there.
+    bool Open(const std::string& gameFontFolder = {});
     // The first font file of the search list that exists, or empty.
-    static std::string FindFontFile();
+    static std::string FindFontFile(const std::string& gameFontFolder = {});
 
     // The texture of `text` at `pixelSize`; an empty texture for an empty text or a failure.
     TextTexture Get(std::string_view text, float pixelSize);

@@ -7,12 +7,23 @@
 
 namespace eng {
 
-bool WritePng(const std::string& path, const std::vector<std::uint8_t>& rgba, int width, int height) {
-    if (width <= 0 || height <= 0 || rgba.size() < static_cast<std::size_t>(width) * height * 4) {
+bool WritePng(const std::string& path, const std::vector<std::uint8_t>& rgba, int width, int height,
+              bool withAlpha) {
+    const std::size_t pixels = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+    if (width <= 0 || height <= 0 || rgba.size() < pixels * 4) {
         Log::Warning("render", "screenshot " + path + ": no pixels to write");
         return false;
     }
-    if (!stbi_write_png(path.c_str(), width, height, 4, rgba.data(), width * 4)) {
+    // A frame's alpha is what blending left behind: without `withAlpha` it goes, as on the desktop.
+    std::vector<std::uint8_t> rgb;
+    if (!withAlpha) {
+        rgb.resize(pixels * 3);
+        for (std::size_t i = 0; i < pixels; ++i)
+            for (int c = 0; c < 3; ++c) rgb[i * 3 + c] = rgba[i * 4 + c];
+    }
+    const int channels = withAlpha ? 4 : 3;
+    const std::uint8_t* data = withAlpha ? rgba.data() : rgb.data();
+    if (!stbi_write_png(path.c_str(), width, height, channels, data, width * channels)) {
         Log::Warning("render", "cannot write " + path);
         return false;
     }

@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -58,7 +60,8 @@ protected:
         eng::Log::SetEchoToStderr(true);
     }
 
-    PlayRun Play(const std::string& script, double seconds, bool autoplay = false) {
+    PlayRun Play(const std::string& script, double seconds, bool autoplay = false,
+                 const fs::path& record = {}) {
         std::ofstream(folder / "input.txt") << script;
         CommandLine options;
         options.headless = true;
@@ -68,6 +71,7 @@ protected:
         options.eventsFile = (folder / "events.jsonl").string();
         options.seconds = seconds;
         options.autoplay = autoplay;
+        options.recordFile = record.string();
         PlayRun run;
         {
             GameApp app;
@@ -175,6 +179,72 @@ TEST_F(PlayCycleTest, TheBuiltInPlayerWinsTheFirstFloorFightingEveryGroup) {
     // The built-in player presses the reward screen's Next: the run goes on to the next floor.
     EXPECT_GE(SavedData().level, 2);
     EXPECT_GE(SavedData().currencyCount, (*end)["score"].get<int>()) << "the level's score goes to the coins";
+
+    // Every beat is heard: the run-up's taps, the salto, the volley and its hits, the win, the
+    // reward bar, the button, and the two music loops; nothing blows up as the level loads.
+    std::set<std::string> heard;
+    bool loading = true;
+    for (const auto& e : run.events) {
+        if (e["event"] == "level_start") loading = false;
+        if (e["event"] != "sound") continue;
+        heard.insert(e["name"].get<std::string>());
+        if (loading) {
+            EXPECT_NE(e["name"], "explosion") << "a barrel is heard before the level starts";
+        }
+    }
+    for (const char* beat : {"music_menu", "tap", "salto", "music_play", "shot", "body_hit", "explosion",
+                             "win", "bar_fill", "click"})
+        EXPECT_TRUE(heard.count(beat)) << beat;
+}
+
+TEST_F(PlayCycleTest, ATooSlowRunUpFailsWithTheLoseStingerAndTheScreensMusic) {
+    std::string slowTaps;
+    for (int i = 0; i < 32; ++i) slowTaps += std::to_string(0.2 + 0.25 * i) + " tap 540 960\n";
+    PlayRun run = Play(slowTaps, 9.0);
+    std::vector<std::string> after;
+    bool ended = false;
+    for (const auto& e : run.events) {
+        if (e["event"] == "level_end") {
+            ended = true;
+            EXPECT_EQ(e["won"], false);
+        }
+        if (ended && e["event"] == "sound") after.push_back(e["name"]);
+    }
+    ASSERT_TRUE(ended);
+    EXPECT_EQ(after, (std::vector<std::string>{"lose", "music_menu"}));
+}
+
+TEST_F(PlayCycleTest, AFloorRecordedFromTheBuiltInPlayerPlaysBackToTheSameEvents) {
+    // Both runs start from one generator state, as two fresh processes do.
+    const eng::Random::State start = eng::Random::GetState();
+    PlayRun played = Play("", 30.0, true, folder / "played.txt");
+    std::ifstream in(folder / "played.txt");
+    std::stringstream recording;
+    recording << in.rdbuf();
+    fs::remove_all(folder / "data");
+    fs::create_directories(folder / "data");
+    Brantik::SaveManager::currentSave = Brantik::GameData{};
+    eng::Random::SetState(start);
+    // The file alone, no built-in player; recorded again, it gives itself back.
+    PlayRun replayed = Play(recording.str(), 30.0, false, folder / "replayed.txt");
+    std::ifstream again(folder / "replayed.txt");
+    std::stringstream rerecorded;
+    rerecorded << again.rdbuf();
+
+    auto ends = played.Named("level_end", "won");
+    ASSERT_FALSE(ends.empty()) << "the built-in player finishes the floor in the time";
+    EXPECT_EQ(ends.front(), "true");
+    EXPECT_GT(played.Named("kill", "frame").size(), 3u);
+    ASSERT_EQ(played.events.size(), replayed.events.size());
+    for (size_t i = 0; i < played.events.size(); ++i) {
+        auto a = played.events[i], b = replayed.events[i];
+        a.erase("path");
+        b.erase("path");
+        a.erase("message");
+        b.erase("message");
+        EXPECT_EQ(a, b) << "event " << i;
+    }
+    EXPECT_EQ(recording.str(), rerecorded.str());
 }
 
 TEST_F(PlayCycleTest, ATerminatedRunQuitsThroughTheGameAndSaves) {

@@ -1,9 +1,11 @@
 // The shipped game in a real window under a virtual display: the screenshot shows the floor and the
-// main character where the camera puts them.
+// main character where the camera puts them, and an OpenGL ES 3.0 context, as on a phone, draws the
+// same picture.
 
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -49,7 +51,7 @@ bool ReadPng(const fs::path& path, Picture& out) {
     return png_image_finish_read(&image, nullptr, out.rgba.data(), 0, nullptr) != 0;
 }
 
-TEST(WindowScreenshotTest, TheLevelShowsItsFloorAndTheMainCharacter) {
+TEST(WindowScreenshotTest, TheLevelShowsItsFloorAndTheMainCharacterInBothContexts) {
     if (std::string(TARVO_WINDOW_BINARY).empty()) GTEST_SKIP() << "built without the window";
     bool hasDisplay = std::getenv("DISPLAY") && *std::getenv("DISPLAY");
     if (!hasDisplay && std::system("command -v xvfb-run >/dev/null 2>&1") != 0)
@@ -57,17 +59,23 @@ TEST(WindowScreenshotTest, TheLevelShowsItsFloorAndTheMainCharacter) {
     fs::path folder = fs::temp_directory_path() / ("tarvo-shot-" + std::to_string(::getpid()));
     fs::remove_all(folder);
     fs::create_directories(folder / "window");
-    fs::path png = folder / "level.png";
     constexpr int kFrame = 20;
-    std::string command = std::string(hasDisplay ? "" : "xvfb-run -a -s '-screen 0 1280x2048x24' ") +
-                          TARVO_WINDOW_BINARY + " --window-size 540x960 --screenshot " + png.string() +
-                          " --at-frame " + std::to_string(kFrame) + " --data-dir " +
-                          (folder / "window").string() + " >/dev/null 2>&1";
-    ASSERT_EQ(std::system(command.c_str()), 0) << command;
-    Picture picture;
-    ASSERT_TRUE(ReadPng(png, picture));
-    EXPECT_EQ(picture.width, 540);
-    EXPECT_EQ(picture.height, 960);
+    auto shoot = [&](const std::string& context, Picture& picture) {
+        fs::path png = folder / ("level" + context + ".png");
+        fs::remove_all(folder / "window");
+        std::string command = std::string(hasDisplay ? "" : "xvfb-run -a -s '-screen 0 1280x2048x24' ") +
+                              TARVO_WINDOW_BINARY + " " + context + " --window-size 540x960 --screenshot " +
+                              png.string() + " --at-frame " + std::to_string(kFrame) + " --data-dir " +
+                              (folder / "window").string() + " >/dev/null 2>&1";
+        ASSERT_EQ(std::system(command.c_str()), 0) << command;
+        ASSERT_TRUE(ReadPng(png, picture));
+        EXPECT_EQ(picture.width, 540);
+        EXPECT_EQ(picture.height, 960);
+    };
+    Picture picture, es;
+    shoot("", picture);
+    shoot("--gles", es);
+    if (HasFatalFailure()) return;
 
     // Where the camera puts the floor and the character, from the same frame of a headless run.
     eng::Log::SetEchoToStderr(false);
@@ -102,6 +110,23 @@ TEST(WindowScreenshotTest, TheLevelShowsItsFloorAndTheMainCharacter) {
         if (!seen[static_cast<size_t>(key)]) seen[static_cast<size_t>(key)] = true, ++distinct;
     }
     EXPECT_GT(distinct, 40) << "the picture is not empty";
+
+    // The ES context draws the same frame: drivers may round differently, no more.
+    ASSERT_EQ(es.rgba.size(), picture.rgba.size());
+    double total = 0;
+    size_t far = 0;
+    for (size_t i = 0; i < picture.rgba.size(); i += 4) {
+        int worst = 0;
+        for (size_t c = 0; c < 3; ++c) {
+            int d = std::abs(int(picture.rgba[i + c]) - int(es.rgba[i + c]));
+            total += d;
+            worst = std::max(worst, d);
+        }
+        far += worst > 32;
+    }
+    const size_t pixels = picture.rgba.size() / 4;
+    EXPECT_LT(total / double(pixels * 3), 1.5) << "mean difference per channel";
+    EXPECT_LT(far, pixels / 200) << "pixels that differ clearly";
     fs::remove_all(folder);
 }
 

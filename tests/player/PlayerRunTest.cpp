@@ -14,6 +14,7 @@
 #include "characters/Character_Body.h"
 #include "characters/MainCharacter.h"
 #include "combat/EndLevelSequence.h"
+#include "combat/EnemyGroup.h"
 #include "combat/TapFastSequence.h"
 #include "framework/GameManager.h"
 #include "framework/SaveManager.h"
@@ -81,9 +82,10 @@ protected:
         eng::Scene* level = world.FindScene("SCN_Level_1");
         ASSERT_NE(level, nullptr);
         // The player's run alone: the level's encounters would fight it.
-        if (eng::Object* encounters = level->FindRoot("Encounters")) world.Destroy(*encounters);
+        for (eng::Object* root : level->Roots())
+            if (root->GetComponent<EnemyGroup>()) world.Destroy(*root);
         world.FlushEndOfFrame();
-        rig = level->FindRoot("PlayerRig");
+        rig = level->FindRoot("Floor")->Find("PlayerRig");
         ASSERT_NE(rig, nullptr);
         mc = MainCharacter::Instance();
         ASSERT_NE(mc, nullptr);

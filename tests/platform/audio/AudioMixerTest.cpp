@@ -164,26 +164,68 @@ TEST_F(MixerFixture, VolumeChangesGlideAcrossOneMix) {
     EXPECT_NEAR(Left(99), 0.5f, 1e-5f);
 }
 
-TEST_F(MixerFixture, LoudSumsAreSoftlyClippedWithinOne) {
+TEST_F(MixerFixture, LoudSumsAreLimitedNotClippedAndTheGainComesBack) {
     struct Case {
         float sample;  // of each of the four sources
-        float low, high;
+        float expected;
     };
-    // Quiet sums pass unchanged; loud ones bend below 1 instead of wrapping or overshooting.
-    for (Case c :
-         {Case{0.1f, 0.4f, 0.4f}, Case{0.25f, 0.9f, 0.99f}, Case{-0.25f, -0.99f, -0.9f}, Case{2, 0.99f, 1}}) {
+    // Quiet sums pass unchanged; loud ones are turned down to the limit, never past it.
+    for (Case c : {Case{0.1f, 0.4f}, Case{0.25f, AudioMixer::kLimit}, Case{-0.25f, -AudioMixer::kLimit},
+                   Case{2, AudioMixer::kLimit}}) {
+        AudioMixer fresh;
         AudioClip clip = Constant(c.sample, 1000);
         AudioSource sources[4];
         for (auto& s : sources) {
             s.SetClip(&clip);
-            mixer.Add(&s);
+            fresh.Add(&s);
             s.Play();
         }
-        Mix(100);
-        EXPECT_GE(Left(50), c.low - 1e-6f) << c.sample;
-        EXPECT_LE(Left(50), c.high + 1e-6f) << c.sample;
-        for (auto& s : sources) mixer.Remove(&s);
+        buffer.assign(200, 0);
+        fresh.Mix(buffer.data(), 100);
+        for (int f = 0; f < 100; ++f) ASSERT_LE(std::abs(Left(f)), AudioMixer::kLimit + 1e-6f) << c.sample;
+        EXPECT_NEAR(Left(50), c.expected, 1e-5f) << c.sample;
+        for (auto& s : sources) fresh.Remove(&s);
     }
+
+    // After the loud part the gain creeps back: most of the way in a release time.
+    AudioClip loud = Constant(1.0f, kAudioSampleRate / 10), quiet = Constant(0.5f, kAudioSampleRate);
+    AudioSource a, b;
+    a.SetClip(&loud);
+    b.SetClip(&quiet);
+    mixer.Add(&a);
+    mixer.Add(&b);
+    a.Play();
+    b.Play();
+    Mix(kAudioSampleRate / 10);
+    EXPECT_NEAR(mixer.LimiterGain(), AudioMixer::kLimit / 1.5f, 1e-3f);
+    Mix(int(kAudioSampleRate * AudioMixer::kLimiterRelease * 3));
+    EXPECT_GT(mixer.LimiterGain(), 0.94f);
+    EXPECT_NEAR(Left(int(buffer.size() / 2) - 1), 0.5f * mixer.LimiterGain(), 1e-4f);
+}
+
+TEST_F(MixerFixture, AMutedBusIsSilentAndTheTimePitchSlowsOnlyTheWorldsSounds) {
+    AudioClip clip = Constant(0.2f, kAudioSampleRate);
+    AudioSource effect, music, world;
+    for (AudioSource* s : {&effect, &music, &world}) {
+        s->SetClip(&clip);
+        mixer.Add(s);
+        s->Play();
+    }
+    music.SetBus(AudioBus::Music);
+    world.SetFollowTimeScale(true);
+    mixer.SetTimePitch(0.5f);
+    mixer.SetBusMuted(AudioBus::Music, true);
+    Mix(4800);
+    Mix(4800);  // the first mix glides the muted bus down
+    EXPECT_NEAR(Left(10), 0.4f, 1e-5f);
+    EXPECT_NEAR(effect.Time(), 0.2f, 1e-4f);
+    EXPECT_NEAR(music.Time(), 0.2f, 1e-4f) << "a muted bus goes on advancing";
+    EXPECT_NEAR(world.Time(), 0.1f, 1e-4f);
+    mixer.SetBusMuted(AudioBus::Music, false);
+    mixer.SetBusMuted(AudioBus::Effects, true);
+    Mix(4800);
+    Mix(4800);
+    EXPECT_NEAR(Left(10), 0.2f, 1e-5f);
 }
 
 TEST_F(MixerFixture, SourcesAreAddedOnceAndAFullMixerRefuses) {

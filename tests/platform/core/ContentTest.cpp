@@ -152,6 +152,124 @@ TEST_F(ContentTest, ATemplateCopySwitchedOnRunsItsHooksWithTheRestOfTheFile) {
     EXPECT_TRUE(sleeper->peerSetAtCreate);
 }
 
+TEST_F(ContentTest, ATemplateBuildsOnATemplateAddingAndRemovingAtPaths) {
+    // An armed crate is the crate plus a handle, without the lid's recorder and with a new child.
+    content.Write("templates/ArmedCrate.json", R"({"root": {"template": "Crate", "name": "ArmedCrate",
+        "overrides": [
+            {"type": "TestSettings", "fields": {"title": "armed"}},
+            {"path": "Lid", "removeComponent": "TestRecorder"},
+            {"path": "Lid", "addComponent": {"type": "TestSettings", "id": "lidSettings", "count": 7}},
+            {"path": "Lid", "addChild": {"name": "Handle", "id": "handle",
+                "components": [{"type": "TestRecorder", "label": "handle", "peer": "#lidSettings"}]}},
+            {"addChild": {"name": "Spare", "components": [{"type": "TestRecorder", "label": "spare"}]}}]}})");
+    ASSERT_NE(Load("Armed", R"({"objects": [
+        {"template": "ArmedCrate", "name": "A"},
+        {"template": "ArmedCrate", "name": "B", "position": [0, 0, 5], "overrides": [
+            {"path": "Spare", "remove": true},
+            {"path": "Lid/Handle", "position": [1, 2, 3], "active": false}]}
+    ]})"),
+              nullptr);
+    EXPECT_TRUE(capture.Warnings().empty()) << capture.Warnings().front();
+    world.FlushEndOfFrame();
+    eng::Scene& scene = *world.FindScene("Armed");
+    Object* a = scene.FindRoot("A");
+    Object* b = scene.FindRoot("B");
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(a->GetComponent<Settings>()->title, "armed");
+    EXPECT_EQ(a->GetComponent<Settings>()->count, 5);
+    EXPECT_EQ(a->Find("Lid")->GetComponent<Recorder>(), nullptr);
+    EXPECT_EQ(a->Find("Lid")->GetComponent<Settings>()->count, 7);
+    ASSERT_NE(a->Find("Lid/Handle"), nullptr);
+    // The id the derived template declares resolves inside each copy to that copy's own component.
+    EXPECT_EQ(a->Find("Lid/Handle")->GetComponent<Recorder>()->peer, a->Find("Lid"));
+    EXPECT_EQ(b->Find("Lid/Handle")->GetComponent<Recorder>()->peer, b->Find("Lid"));
+    EXPECT_NE(a->Find("Spare"), nullptr);
+    EXPECT_EQ(b->Find("Spare"), nullptr);
+    EXPECT_EQ(b->Find("Lid/Handle")->LocalPosition(), (eng::Vec3{1, 2, 3}));
+    EXPECT_FALSE(b->Find("Lid/Handle")->ActiveSelf());
+    // The removed parts ran no hooks; the kept ones did, once each.
+    EXPECT_EQ(Only("Create"), (Strings{"handle:Create", "spare:Create"}));
+}
+
+TEST_F(ContentTest, IdsAddedToATemplateCopyAreScopedToThatCopy) {
+    content.Write("templates/Pair.json", R"({"root": {"name": "Pair",
+        "components": [{"type": "TestSettings", "id": "own", "title": "pair"}]}})");
+    ASSERT_NE(Load("Scoped", R"({"objects": [
+        {"name": "Outer", "id": "outer", "components": [{"type": "TestRecorder", "label": "outer"}]},
+        {"template": "Pair", "name": "P1",
+         "children": [{"name": "Mark", "id": "mark", "components": [{"type": "TestRecorder", "label": "m1"}]}],
+         "overrides": [{"type": "TestSettings", "fields": {"target": "#mark", "partner": "#outer"}}]},
+        {"template": "Pair", "name": "P2",
+         "children": [{"name": "Mark", "id": "mark", "components": [{"type": "TestRecorder", "label": "m2"}]}],
+         "overrides": [{"type": "TestSettings", "fields": {"target": "#mark"}}]},
+        {"name": "Last", "components": [{"type": "TestSettings", "target": "#own"}]}
+    ]})"),
+              nullptr);
+    eng::Scene& scene = *world.FindScene("Scoped");
+    Object* p1 = scene.FindRoot("P1");
+    Object* p2 = scene.FindRoot("P2");
+    EXPECT_EQ(p1->GetComponent<Settings>()->target, p1->Find("Mark"));
+    EXPECT_EQ(p2->GetComponent<Settings>()->target, p2->Find("Mark"));
+    // Outer ids stay visible inside a copy; a template's own ids stay private to the template.
+    EXPECT_EQ(p1->GetComponent<Settings>()->partner, scene.FindRoot("Outer")->GetComponent<Recorder>());
+    EXPECT_EQ(scene.FindRoot("Last")->GetComponent<Settings>()->target, nullptr);
+    ASSERT_EQ(capture.Warnings().size(), 1u);
+    EXPECT_NE(capture.Warnings()[0].find(
+                  "/objects/3/components/0/target: no object or component with the id \"own\""),
+              std::string::npos)
+        << capture.Warnings()[0];
+}
+
+TEST_F(ContentTest, BadOverridesAndRepeatedIdsAreWarnings) {
+    struct Case {
+        const char* object;
+        const char* where;
+    } cases[] = {
+        {R"({"template": "Crate", "overrides": [{"path": "Nope", "remove": true}]})",
+         "/objects/0/overrides/0/path: no object \"Nope\""},
+        {R"({"template": "Crate", "overrides": [{"remove": true}]})",
+         "/objects/0/overrides/0/remove: the copy itself"},
+        {R"({"template": "Crate", "overrides": [{"path": "Lid", "removeComponent": "TestSettings"}]})",
+         "/objects/0/overrides/0/removeComponent: the object \"Lid\" has no TestSettings"},
+        {R"({"template": "Crate", "overrides": [{"path": "Lid"}]})",
+         "/objects/0/overrides/0: an override needs"},
+        {R"({"template": "Crate", "overrides": [{"path": "Lid", "addKid": {}}]})",
+         "/objects/0/overrides/0/addKid: unknown override key"},
+        {R"({"template": "Crate", "overrides": [{"addComponent": {"type": "Nope"}}]})",
+         "/objects/0/overrides/0/addComponent/0/type: unknown component type"},
+        {R"({"name": "A", "id": "x", "children": [{"name": "B", "id": "x"}]})",
+         "/objects/0/children/0/id: the id \"x\" is used twice"},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        std::string name = "Over" + std::to_string(n++);
+        SCOPED_TRACE(name + " " + c.object);
+        capture.Clear();
+        ASSERT_NE(Load(name, std::string(R"({"objects": [)") + c.object + "]}"), nullptr);
+        auto warnings = capture.Warnings();
+        if (warnings.size() != 1u) {
+            ADD_FAILURE() << warnings.size() << " warnings";
+            continue;
+        }
+        EXPECT_NE(warnings[0].find("scenes/" + name + ".json: " + c.where), std::string::npos) << warnings[0];
+    }
+}
+
+TEST_F(ContentTest, ReloadFromDiskReadsEditedTemplatesAgain) {
+    Object* before = library.Instantiate(world, "Crate", nullptr);
+    ASSERT_NE(before, nullptr);
+    content.Write("templates/Crate.json", R"({"root": {"name": "Crate",
+        "components": [{"type": "TestSettings", "count": 42}]}})");
+    // Cached until the designer's restart asks for the files again.
+    EXPECT_EQ(library.Instantiate(world, "Crate", nullptr)->GetComponent<Settings>()->count, 5);
+    library.ReloadFromDisk();
+    EXPECT_EQ(library.Instantiate(world, "Crate", nullptr)->GetComponent<Settings>()->count, 42);
+    // What was built from the old file is untouched.
+    EXPECT_EQ(before->GetComponent<Settings>()->count, 5);
+    EXPECT_NE(before->Find("Lid"), nullptr);
+}
+
 TEST_F(ContentTest, BadContentIsAWarningWithFileAndPathAndTheItemIsSkipped) {
     struct Case {
         const char* components;  // the components of the scene's one object

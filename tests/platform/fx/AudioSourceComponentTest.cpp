@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "FxFixture.h"
+#include "platform/core/EventStream.h"
 #include "platform/fx/AudioService.h"
 #include "platform/fx/AudioSourceComponent.h"
 
@@ -27,7 +28,8 @@ protected:
 
 TEST_F(AudioComponentTest, AOneShotEndsOnTheRealClockHeadless) {
     auto& source = Source();
-    eng::Time::SetTimeScale(0.1f);  // slow motion does not stretch sound
+    source.SetFollowTimeScale(false);
+    eng::Time::SetTimeScale(0.1f);  // a sound outside the world is not stretched by slow motion
     source.Play();
     Frames(9);
     EXPECT_TRUE(source.IsPlaying());
@@ -95,6 +97,90 @@ TEST_F(AudioComponentTest, DeactivationStopsAndTakesTheSourceOutOfTheMixer) {
     world.Destroy(speaker);
     Frames(1);
     EXPECT_EQ(audio.Mixer().SourceCount(), 0);
+}
+
+TEST_F(AudioComponentTest, SlowMotionLowersTheWorldsSoundsButNotTheOthers) {
+    auto& inWorld = Source();
+    eng::Object& panel = world.CreateObject("panel");
+    auto* ui = panel.AddComponent<AudioSourceComponent>();
+    ui->SetClip(&beep);
+    ui->SetFollowTimeScale(false);
+    eng::Time::SetTimeScale(0.2f);
+    inWorld.Play();
+    ui->Play();
+    Frames(5);
+    float pitch = eng::AudioService::TimePitchFor(0.2f);
+    EXPECT_LT(pitch, 0.8f);
+    EXPECT_NEAR(ui->Source().Time(), 0.25f, 1e-4f);
+    EXPECT_NEAR(inWorld.Source().Time(), 0.25f * pitch, 1e-3f);
+    EXPECT_EQ(eng::AudioService::TimePitchFor(1.0f), 1.0f);
+    EXPECT_GE(eng::AudioService::TimePitchFor(0.0f), 0.5f) << "a paused world still sounds like itself";
+}
+
+// Sounds played by name from a content folder, with the events they raise.
+class AudioByNameTest : public fx_test::FxFixture {
+protected:
+    fx_test::ContentFolder folder;
+    std::vector<nlohmann::json> events;
+    eng::AudioService* audio = nullptr;
+
+    void SetUp() override {
+        for (const char* name : {"blip", "tune_a", "tune_b"})
+            folder.Write(std::string("sounds/") + name + ".json",
+                         R"({"length": 0.2, "layers": [{"wave": "sine"}]})");
+        audio = &eng::AudioService::Of(world);
+        audio->UseClipsFrom(folder.root / "sounds");
+        eng::EventStream::SetWriter([this](const nlohmann::json& e) { events.push_back(e); });
+    }
+    void TearDown() override { eng::EventStream::SetWriter({}); }
+    std::vector<std::string> Sounds() const {
+        std::vector<std::string> out;
+        for (auto& e : events)
+            if (e["event"] == "sound") out.push_back(e["name"]);
+        return out;
+    }
+};
+
+TEST_F(AudioByNameTest, OneShotsTakeFreeVoicesAndEveryStartIsAnEvent) {
+    for (int i = 0; i < 20; ++i) audio->PlayOneShot("blip");
+    EXPECT_EQ(Sounds().size(), 20u);
+    EXPECT_EQ(Sounds().front(), "blip");
+    Frames(1);
+    float out[2 * 64];
+    audio->Mixer().Mix(out, 64);
+    EXPECT_LE(std::abs(out[0]), eng::AudioMixer::kLimit);
+
+    eng::LogCapture log;
+    eng::Log::SetEchoToStderr(false);
+    audio->PlayOneShot("nothing_like_it");
+    eng::Log::SetEchoToStderr(true);
+    EXPECT_TRUE(log.HasWarningContaining("nothing_like_it"));
+    EXPECT_EQ(Sounds().size(), 20u);
+}
+
+TEST_F(AudioByNameTest, MusicCrossFadesAndTheSameTuneGoesOn) {
+    audio->PlayMusic("tune_a", 0.4f);
+    EXPECT_EQ(audio->CurrentMusic(), "tune_a");
+    Frames(30);  // 1.5 s: faded in
+    audio->PlayMusic("tune_a", 0.4f);
+    EXPECT_EQ(Sounds(), (std::vector<std::string>{"tune_a"})) << "asking again does not restart it";
+    audio->PlayMusic("tune_b", 0.3f);
+    EXPECT_EQ(audio->CurrentMusic(), "tune_b");
+    Frames(30);
+    EXPECT_EQ(Sounds(), (std::vector<std::string>{"tune_a", "tune_b"}));
+    // Only tune_b is heard now, on the music bus.
+    audio->SetDevicePulling(true);
+    float out[2 * 256];
+    audio->Mixer().Mix(out, 256);
+    float loud = 0;
+    for (float v : out) loud = std::max(loud, std::abs(v));
+    EXPECT_GT(loud, 0.05f);
+    audio->Mixer().SetBusMuted(eng::AudioBus::Music, true);
+    audio->Mixer().Mix(out, 256);
+    audio->Mixer().Mix(out, 256);
+    EXPECT_EQ(out[0], 0.0f);
+    audio->PlayMusic("", 0);
+    EXPECT_EQ(audio->CurrentMusic(), "");
 }
 
 TEST(AudioContent, ASourceFromContentFindsItsClipClampsAndPlaysOnStart) {
