@@ -17,7 +17,11 @@ class Character;
 
 class AutoPlayer {
 public:
-    explicit AutoPlayer(eng::World& world) : world(world) {}
+    // Room for a floor's characters and a screen's buttons, so looking never allocates.
+    explicit AutoPlayer(eng::World& world) : world(world) {
+        characters.reserve(512);
+        buttons.reserve(64);
+    }
     // Feeds this frame's pointer; call after Input::BeginFrame.
     void Feed();
 

@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "app/AutoPlayer.h"
+#include "framework/SaveManager.h"
 #include "platform/core/EventStream.h"
 #include "platform/core/Input.h"
 #include "platform/core/Log.h"
@@ -22,6 +23,7 @@ GameApp::GameApp() = default;
 
 GameApp::~GameApp() {
     if (world && !quit) Quit();
+    Brantik::SaveManager::SetBackgroundWrites(false);
     if (warningSink) eng::Log::RemoveSink(warningSink);
     eng::EventStream::SetWriter({});
     eng::EventStream::SetClock({});
@@ -30,6 +32,8 @@ GameApp::~GameApp() {
 bool GameApp::Start(const CommandLine& opts, std::string& error) {
     options = opts;
     QuitRequested() = false;
+    // Saves are written off the frame thread; the quit waits for them.
+    Brantik::SaveManager::SetBackgroundWrites(true);
     if (!options.dataDir.empty()) eng::Storage::SetDataFolder(options.dataDir);
 
     if (!options.eventsFile.empty()) {
@@ -109,6 +113,7 @@ void GameApp::Step(float realDelta) {
     // Every source has fed this frame's input by now; the recording is what the game reads.
     if (recorder) recorder->Capture(realTime);
     world->Frame(realDelta);
+    Brantik::SaveManager::ReportFinishedWrites();
     realTime += realDelta;
     ++framesRun;
 }
@@ -121,6 +126,7 @@ void GameApp::Quit() {
     if (quit || !world) return;
     quit = true;
     world->NotifyApplicationQuit();
+    Brantik::SaveManager::WaitForWrites();
     if (recorder && !recorder->Close())
         eng::Log::Warning("input", "the recording " + recorder->Path() + " could not be written whole");
     if (eng::EventStream::Enabled()) eng::EventStream::Emit("quit");

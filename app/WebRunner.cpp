@@ -4,6 +4,9 @@
 
 #include <emscripten.h>
 
+#include <cstdio>
+#include <exception>
+
 #include "app/WindowRunner.h"
 #include "app/WindowSession.h"
 #include "platform/core/Storage.h"
@@ -14,8 +17,22 @@ namespace {
 // Lives as long as the page: the main loop outlives RunInWindow's stack.
 WindowSession* session = nullptr;
 
+// The page says why the game stopped; a browser shows an uncaught C++ exception as a bare number.
+void Stop(const char* what) {
+    std::fprintf(stderr, "tarvo: the game stopped: %s\n", what);
+    EM_ASM(if (Module.onAbort) Module.onAbort(UTF8ToString($0));, what);
+    emscripten_cancel_main_loop();
+}
+
 void PageFrame() {
-    if (session->Frame()) {
+    bool going = false;
+    try {
+        going = session->Frame();
+    } catch (const std::exception& e) {
+        Stop(e.what());
+        return;
+    }
+    if (going) {
         if (session->FramesRun() == 1) EM_ASM(if (Module.onFirstFrame) Module.onFirstFrame(););
         return;
     }
@@ -32,7 +49,12 @@ int RunInWindow(const CommandLine& commandLine) {
     eng::Storage::SetWriteListener([] { EM_ASM(if (Module.syncStorage) Module.syncStorage();); });
     session = new WindowSession;
     int exitCode = 0;
-    if (!session->Open(options, exitCode)) return exitCode;
+    try {
+        if (!session->Open(options, exitCode)) return exitCode;
+    } catch (const std::exception& e) {
+        Stop(e.what());
+        return 1;
+    }
     // 0: at the browser's display rate; true: RunInWindow does not return, main's stack is dropped.
     emscripten_set_main_loop(PageFrame, 0, true);
     return 0;

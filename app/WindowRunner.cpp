@@ -24,3 +24,8 @@ int RunInWindow(const CommandLine& options) {
 }
 
 }  // namespace Tarvo
+
+// The entry the executable looks up after loading the window module.
+extern "C" __attribute__((visibility("default"))) int TarvoRunInWindow(const Tarvo::CommandLine& options) {
+    return Tarvo::RunInWindow(options);
+}

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "platform/core/Haptics.h"
+#include "platform/core/HeapCount.h"
 #include "platform/core/Input.h"
 #include "platform/fx/AudioService.h"
 #include "platform/fx/ParticleService.h"
@@ -55,7 +56,11 @@ bool WindowSession::Open(const CommandLine& opts, int& code, eng::BackendOptions
     open = true;
     eng::World& world = app.World();
     eng::RenderService& render = eng::RenderService::Of(world);
-    render.AddContributor(&backend, [&world](eng::RenderFrame& frame) { DrawParticles(world, frame); });
+    render.SetBuiltEachFrame(true);
+    render.AddContributor(&backend, [this, &world](eng::RenderFrame& frame) {
+        DrawParticles(world, frame);
+        overlay.Draw(frame, backend.Width(), backend.Height());
+    });
     eng::AudioService& audio = world.GetService<eng::AudioService>();
     if (backend.StartAudio([&audio](float* stereo, int frames) { audio.Mixer().Mix(stereo, frames); }))
         audio.SetDevicePulling(true);
@@ -77,6 +82,7 @@ bool WindowSession::Open(const CommandLine& opts, int& code, eng::BackendOptions
 
     screenshotFrame = options.screenshotFile.empty() ? -1 : options.screenshotFrame.value_or(60);
     last = benchStart = std::chrono::steady_clock::now();
+    allocationsBefore = eng::HeapAllocationCount().load(std::memory_order_relaxed);
     return true;
 }
 
@@ -90,9 +96,20 @@ bool WindowSession::Frame() {
         muted = !muted;
         world.GetService<eng::AudioService>().SetMuted(muted);
     }
+    if (eng::Input::KeyDown(eng::Key::F3)) overlay.Toggle();
     auto now = std::chrono::steady_clock::now();
     float dt = std::chrono::duration<float>(now - last).count();
     last = now;
+    if (framesShown > 0) {
+        const eng::RenderStats& stats = backend.Stats();
+        long allocations = eng::HeapAllocationCount().load(std::memory_order_relaxed);
+        overlay.Add({dt, stats.drawCalls, stats.triangles, allocations - allocationsBefore});
+        drawCallsSum += stats.drawCalls;
+        trianglesSum += stats.triangles;
+        trianglesMax = std::max(trianglesMax, stats.triangles);
+        allocationsBefore = allocations;
+    }
+    ++framesShown;
     // Screenshots and measurements step fixed frames so the picture does not depend on the machine.
     if (screenshotFrame > 0 || options.benchFrames || dt <= 0.0f) dt = 1.0f / 60.0f;
     dt = std::min(dt, 0.1f);
@@ -109,8 +126,12 @@ bool WindowSession::Frame() {
     if (options.benchFrames && app.FramesRun() >= options.benchFrameCount) {
         double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - benchStart).count();
         double fps = static_cast<double>(app.FramesRun()) / seconds;
-        std::printf("figure fps_ratio_%dx%d %.3f\nfigure draw_calls %d\n", backend.Width(), backend.Height(),
-                    fps / 60.0, backend.DrawCalls());
+        double frames = static_cast<double>(std::max(framesShown - 1, 1L));
+        std::printf(
+            "figure fps_ratio_%dx%d %.3f\nfigure draw_calls %.0f\nfigure triangles %.0f\n"
+            "figure triangles_max %d\n",
+            backend.Width(), backend.Height(), fps / 60.0, static_cast<double>(drawCallsSum) / frames,
+            static_cast<double>(trianglesSum) / frames, trianglesMax);
         return false;
     }
     if (options.frames && app.FramesRun() >= *options.frames) return false;

@@ -9,6 +9,7 @@
 #include "app/CommandLine.h"
 #include "app/GameApp.h"
 #include "app/GameFiles.h"
+#include "app/PerformanceOverlay.h"
 #include "platform/sdl/SdlBackend.h"
 
 namespace Tarvo {
@@ -42,6 +43,11 @@ private:
     long screenshotFrame = -1;
     int exitCode = 0;
     std::chrono::steady_clock::time_point last, benchStart;
+    PerformanceOverlay overlay;
+    long framesShown = 0;
+    long long drawCallsSum = 0, trianglesSum = 0;
+    int trianglesMax = 0;
+    long allocationsBefore = 0;
 };
 
 }  // namespace Tarvo

@@ -32,12 +32,21 @@
 #include "platform/core/ContentLibrary.h"
 #include "platform/core/Log.h"
 #include "platform/core/Object.h"
+#include "platform/physics/BulletMemory.h"
 #include "platform/physics/Physics.h"
 #include "tests/support/AllocationCounter.h"
 
 namespace {
 std::atomic<long> gAllocations{0};
 }
+
+namespace {
+// Ours through operator new, and Bullet's pool growing (it calls no malloc for recycled blocks).
+long Allocations() {
+    eng::BulletMemoryStats bullet = eng::BulletMemory();
+    return gAllocations.load() + bullet.fresh + bullet.large;
+}
+}  // namespace
 
 TARVO_COUNT_ALLOCATIONS(gAllocations.fetch_add(1, std::memory_order_relaxed))
 
@@ -51,9 +60,9 @@ constexpr int kPropsLayer = 12;
 constexpr int kGroundLayer = 10;
 
 long AllocationsDuring(const std::function<void()>& fn) {
-    long before = gAllocations.load();
+    long before = Allocations();
     fn();
-    return gAllocations.load() - before;
+    return Allocations() - before;
 }
 
 class BulletFight {
@@ -192,11 +201,11 @@ struct Measured {
 };
 
 Measured Measure(benchmark::State& state, BulletFight& fight) {
-    long allocationsBefore = gAllocations.load();
+    long allocationsBefore = Allocations();
     auto start = std::chrono::steady_clock::now();
     for (auto _ : state) fight.Frame();
     auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    long allocations = gAllocations.load() - allocationsBefore;
+    long allocations = Allocations() - allocationsBefore;
     // The last run is the measured one; earlier ones only sized it.
     Measured m{seconds / double(state.iterations()), double(allocations) / double(state.iterations())};
     state.counters["budget_share"] = m.secondsPerFrame / kFrame;

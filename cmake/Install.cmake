@@ -3,6 +3,10 @@
 # and the icon, drawn at build time by the game's own picture shader.
 
 install(TARGETS tarvo tarvo-headless RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# The window module, which tarvo loads only to open a window.
+if(TARGET tarvo_window)
+  install(TARGETS tarvo_window LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}/tarvo)
+endif()
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/content/ DESTINATION ${CMAKE_INSTALL_DATADIR}/tarvo/content)
 
 # The UI font goes with the game, so an installed copy keeps its look without the font package.

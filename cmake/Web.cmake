@@ -1,10 +1,12 @@
-# The browser build (emcmake). Emscripten's own ports download from the internet, so SDL2 and Bullet
-# come prebuilt from Debian's sources (scripts/web.sh builds them into TARVO_WEB_DEPS), and the
+# The browser build (emcmake). Emscripten's own ports download from the internet, so SDL2, Bullet and
+# FreeType come prebuilt from Debian's sources (scripts/web.sh builds them into TARVO_WEB_DEPS), and the
 # header-only libraries are Debian's, copied there beside them.
-set(TARVO_WEB_DEPS "" CACHE PATH "Prefix with the web builds of SDL2 and Bullet and the header-only libraries")
-if(NOT EXISTS "${TARVO_WEB_DEPS}/lib/libSDL2.a" OR NOT EXISTS "${TARVO_WEB_DEPS}/lib/libBulletDynamics.a")
-  message(FATAL_ERROR "TARVO_WEB_DEPS (${TARVO_WEB_DEPS}) has no web SDL2 or Bullet: build with scripts/web.sh")
-endif()
+set(TARVO_WEB_DEPS "" CACHE PATH "Prefix with the web builds of SDL2, Bullet and FreeType and the header-only libraries")
+foreach(library libSDL2.a libBulletDynamics.a libfreetype.a)
+  if(NOT EXISTS "${TARVO_WEB_DEPS}/lib/${library}")
+    message(FATAL_ERROR "TARVO_WEB_DEPS (${TARVO_WEB_DEPS}) has no ${library} for the web: build with scripts/web.sh")
+  endif()
+endforeach()
 set(TARVO_TESTS OFF CACHE BOOL "" FORCE)
 set(TARVO_BENCH OFF CACHE BOOL "" FORCE)
 
@@ -20,6 +22,11 @@ target_include_directories(PkgConfig::BULLET INTERFACE "${TARVO_WEB_DEPS}/includ
 target_link_libraries(PkgConfig::BULLET INTERFACE
   "${TARVO_WEB_DEPS}/lib/libBulletDynamics.a" "${TARVO_WEB_DEPS}/lib/libBulletCollision.a"
   "${TARVO_WEB_DEPS}/lib/libLinearMath.a")
+
+# The UI measures its texts with FreeType.
+add_library(PkgConfig::TARVO_FREETYPE INTERFACE IMPORTED)
+target_include_directories(PkgConfig::TARVO_FREETYPE INTERFACE "${TARVO_WEB_DEPS}/include/freetype2")
+target_link_libraries(PkgConfig::TARVO_FREETYPE INTERFACE "${TARVO_WEB_DEPS}/lib/libfreetype.a")
 
 # What the window backend links on the desktop, in its web form: SDL2 over the browser, WebGL 2
 # behind the OpenGL ES 3.0 headers, stb for the font and the PNG writer.

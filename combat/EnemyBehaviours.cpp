@@ -1,5 +1,7 @@
 #include "combat/EnemyBehaviours.h"
 
+#include <algorithm>
+
 #include "characters/CharacterAnimParams.h"
 #include "characters/Character_Body.h"
 #include "characters/MainCharacter.h"
@@ -13,6 +15,7 @@
 #include "platform/physics/Physics.h"
 #include "platform/tween/Tweens.h"
 #include "player/Chair.h"
+#include "player/Followers.h"
 
 namespace Tarvo {
 
@@ -20,6 +23,7 @@ ENG_REGISTER_COMPONENT(Enemy_ChairMove, "Enemy_ChairMove");
 ENG_REGISTER_COMPONENT(Enemy_Dive, "Enemy_Dive");
 ENG_REGISTER_COMPONENT(Enemy_MoveToPoint, "Enemy_MoveToPoint");
 ENG_REGISTER_COMPONENT(Enemy_ShootPlayer, "Enemy_ShootPlayer");
+ENG_REGISTER_COMPONENT(Enemy_FollowPath, "Enemy_FollowPath");
 
 namespace {
 eng::Vec3 Horizontal(eng::Vec3 v) {
@@ -185,6 +189,48 @@ void Enemy_ShootPlayer::ShootPlayer() {
 
 void Enemy_ShootPlayer::Owner_OnDeath() {
     if (img_alerted) FadeImage(*img_alerted, 0.0f, 0.1f);
+}
+
+// ---------------------------------------------------------------- Enemy_FollowPath
+
+void Enemy_FollowPath::Describe(eng::TypeBuilder<Enemy_FollowPath>& t) {
+    t.Field("path", &Enemy_FollowPath::path).Field("speed", &Enemy_FollowPath::speed);
+}
+
+void Enemy_FollowPath::StartBehaviour() {
+    if (!_owner || !path || path->Nodes().empty()) return;
+    if (eng::Animator* a = _owner->AnimController()) a->SetTrigger("Run");
+    // From where it stands: the nearest node first, then on along the path.
+    Brantik::PathNode* nearest = path->GetFirstPathNode();
+    float best = 1e30f;
+    for (Brantik::PathNode* node : path->Nodes()) {
+        if (!node) continue;
+        float d = eng::Distance(node->GetObject().Position(), _owner->Position());
+        if (d < best) best = d, nearest = node;
+    }
+    RunTo(nearest, 0.0f);
+}
+
+void Enemy_FollowPath::RunTo(Brantik::PathNode* node, float delay) {
+    if (!node || !_owner || _owner->IsDead) return;
+    Character* c = _owner;
+    Character_Body* body = c->Body();
+    if (!body) return;
+    eng::Vec3 to = node->GetObject().Position();
+    float duration = std::max(0.05f, eng::Distance(to, c->Position()) / std::max(0.1f, speed));
+    eng::tweens::Vector(
+        body->GetObject(), [c] { return c->Position(); },
+        [c](eng::Vec3 p) {
+            if (c->IsDead) return;
+            c->SetPosition(p);
+            c->SetVelocity({});
+        },
+        to, duration)
+        .SetEase(eng::EaseType::Linear)
+        .SetDelay(delay)
+        .OnComplete([this, node] {
+            if (!IsDestroyed()) RunTo(path->NextPathNode(node), node->waitingTime);
+        });
 }
 
 }  // namespace Tarvo

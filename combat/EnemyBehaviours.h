@@ -12,6 +12,11 @@ class Image;
 class Object;
 }  // namespace eng
 
+namespace Brantik {
+class Path;
+class PathNode;
+}  // namespace Brantik
+
 namespace Tarvo {
 
 class Bullet;
@@ -116,5 +121,21 @@ private:
 // Moves a character's rigid body evenly to `to` over `duration` seconds after `delay`, on the real or
 // the game clock. The body is held still while it is carried, so gravity does not fight the move.
 void MoveBodyTo(Character& character, eng::Vec3 to, float duration, float delay, bool realTime);
+
+// Runs along a path from node to node at `speed`, waiting each node's time there, until it falls; in
+// game time, so slow motion slows the run too. Starts at the node nearest to the enemy.
+class Enemy_FollowPath : public EnemyBehaviour {
+public:
+    static void Describe(eng::TypeBuilder<Enemy_FollowPath>& t);
+
+    Brantik::Path* path = nullptr;
+    float speed = 3.0f;  // units per game second
+
+protected:
+    void StartBehaviour() override;
+
+private:
+    void RunTo(Brantik::PathNode* node, float delay);
+};
 
 }  // namespace Tarvo

@@ -9,6 +9,7 @@
 
 #include "framework/AtomicFile.h"
 #include "framework/SaveFormat.h"
+#include "framework/SaveWriter.h"
 #include "platform/core/EventStream.h"
 #include "platform/core/Log.h"
 #include "platform/core/Storage.h"
@@ -43,15 +44,32 @@ FileRead ReadSaveFile(const fs::path& path) {
     return {std::move(bytes), ""};
 }
 
+bool gBackground = false;
+
+SaveWriter& Writer() {
+    static SaveWriter writer;
+    return writer;
+}
+
+bool ReportFailure(const fs::path& path, const AtomicWriteResult& result) {
+    if (result.ok) return true;
+    eng::Log::Warning(kTag, "Cannot write the save file " + path.string() + ": " + result.error);
+    return false;
+}
+
+void EmitSaved(const fs::path& path) {
+    if (eng::EventStream::Enabled()) eng::EventStream::Emit("save", {{"path", path.string()}});
+}
+
+bool Report(const fs::path& path, const AtomicWriteResult& result) {
+    if (!ReportFailure(path, result)) return false;
+    EmitSaved(path);
+    return true;
+}
+
 bool WriteRecord(const GameData& data) {
     const fs::path path = SaveManager::SavePath();
-    const AtomicWriteResult result = AtomicFile::Write(path, EncodeGameData(data));
-    if (!result.ok) {
-        eng::Log::Warning(kTag, "Cannot write the save file " + path.string() + ": " + result.error);
-        return false;
-    }
-    if (eng::EventStream::Enabled()) eng::EventStream::Emit("save", {{"path", path.string()}});
-    return true;
+    return Report(path, AtomicFile::Write(path, EncodeGameData(data)));
 }
 
 // Keeps the damaged file for a look later and goes on with a fresh record.
@@ -87,8 +105,34 @@ fs::path SaveManager::SavePath() {
     return eng::Storage::DataFolder() / fileName;
 }
 
+void SaveManager::SetBackgroundWrites(bool on) {
+    if (!on) WaitForWrites();
+    gBackground = on;
+}
+
+void SaveManager::WaitForWrites() {
+    Writer().Wait();
+    ReportFinishedWrites();
+}
+
+void SaveManager::ReportFinishedWrites() {
+    static std::vector<SaveWriter::Finished> finished;
+    Writer().TakeFinished(finished);
+    for (const SaveWriter::Finished& f : finished) ReportFailure(f.target, f.result);
+    finished.clear();
+}
+
 bool SaveManager::SaveGame() {
     try {
+        if (gBackground) {
+            // The event goes out now, in the frame that saved, so the same input gives the same
+            // stream whatever the disk does; a write that fails later is a warning then.
+            const fs::path path = SavePath();
+            Writer().Queue(path, EncodeGameData(currentSave));
+            EmitSaved(path);
+            ReportFinishedWrites();
+            return true;
+        }
         return WriteRecord(currentSave);
     } catch (const std::exception& e) {
         eng::Log::Warning(kTag, std::string("Cannot write the save file: ") + e.what());
@@ -98,12 +142,15 @@ bool SaveManager::SaveGame() {
 
 std::optional<GameData> SaveManager::LoadGame() {
     try {
+        // The file must hold what was saved before it is read back.
+        WaitForWrites();
         const fs::path path = SavePath();
         std::error_code ec;
         if (fs::symlink_status(path, ec).type() == fs::file_type::not_found) {
             eng::Log::Warning(kTag, "Creating save file in " + path.string());
-            // Nothing to read back: play on with the record in memory.
-            if (!SaveGame()) return currentSave;
+            // Written now, in the load, since it is read back at once. Nothing to read back: play
+            // on with the record in memory.
+            if (!WriteRecord(currentSave)) return currentSave;
         }
         FileRead read = ReadSaveFile(path);
         std::string problem = std::move(read.error);

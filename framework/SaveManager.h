@@ -25,8 +25,18 @@ public:
 
     // Writes currentSave over the file, atomically: an interrupted or failed save leaves the previous
     // file whole. Emits a "save" event on success; on failure logs a warning naming the path and the
-    // error and returns false.
+    // error and returns false. With background writes on, the record is handed to the writer thread,
+    // the event emitted and true returned at once; a write that fails is a warning from
+    // ReportFinishedWrites.
     static bool SaveGame();
+
+    // The game turns this on so that no frame waits for the disk; off (the default), SaveGame writes
+    // before it returns.
+    static void SetBackgroundWrites(bool on);
+    // Waits for every queued write, then reports them. The quit calls it; so does LoadGame.
+    static void WaitForWrites();
+    // Warns of the background writes that failed since the last call.
+    static void ReportFinishedWrites();
 
     // Reads the save. A missing file is first created from currentSave (warning "Creating save file
     // in " + path). A file that is damaged or not a save is moved aside to SavePath() + ".bad" (replacing

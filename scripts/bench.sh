@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds in release mode and runs every benchmark; each ends with lines
-# "figure NAME VALUE". Window benchmarks run under a virtual display.
+# "figure NAME VALUE". The process benchmark opens windows, so without a display it runs under a
+# virtual one (Mesa's software renderer).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
@@ -10,7 +11,7 @@ status=0
 for bench in build/release/bench/bench_*; do
   [ -x "$bench" ] || continue
   echo "== $(basename "$bench")"
-  if [ "$(basename "$bench")" = bench_render ] && [ -z "${DISPLAY:-}" ]; then
+  if [ "$(basename "$bench")" = bench_game_process ] && [ -z "${DISPLAY:-}" ]; then
     xvfb-run -a -s "-screen 0 1280x2048x24" "$bench" || status=1
   else
     "$bench" || status=1

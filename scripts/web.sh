@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The game for the browser: builds build/web/ (index.html, tarvo.js, tarvo.wasm, tarvo.data) with
-# Debian's emscripten. SDL2 and Bullet are built for the web once, from Debian's source packages,
+# Debian's emscripten. SDL2, Bullet and FreeType are built for the web once, from Debian's source packages,
 # into build/web-deps/ (emscripten's own ports would download from the internet).
 #
 #   scripts/web.sh            build
@@ -33,17 +33,16 @@ install_missing() {
 # Debian's emscripten finds Debian's acorn (its JavaScript optimiser needs it) only this way.
 export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
 
-# SDL2 and Bullet from Debian's sources, through an apt configuration of our own: the machine's apt
-# sources stay as they are. apt checks every file against Debian's signed index.
-build_deps() {
-  local prefix=$deps/prefix
-  [ -f "$prefix/lib/libSDL2.a" ] && [ -f "$prefix/lib/libBulletDynamics.a" ] && return 0
-  local apt=$deps/apt
-  mkdir -p "$apt/etc/sources.list.d" "$apt/etc/preferences.d" "$apt/state/lists/partial" \
-    "$apt/cache/archives/partial" "$deps/src"
-  echo "deb-src [signed-by=/usr/share/keyrings/debian-archive-keyring.gpg] http://deb.debian.org/debian bookworm main" \
-    >"$apt/etc/sources.list"
-  cat >"$apt/apt.conf" <<CONF
+# SDL2, Bullet and FreeType from Debian's sources, through an apt configuration of our own: the
+# machine's apt sources stay as they are. apt checks every file against Debian's signed index.
+fetch_source() { # PACKAGE: prints the unpacked source folder
+  local package=$1 apt=$deps/apt
+  if ! ls -d "$deps/src/${package}_"*/ >/dev/null 2>&1; then
+    mkdir -p "$apt/etc/sources.list.d" "$apt/etc/preferences.d" "$apt/state/lists/partial" \
+      "$apt/cache/archives/partial" "$deps/src"
+    echo "deb-src [signed-by=/usr/share/keyrings/debian-archive-keyring.gpg] http://deb.debian.org/debian bookworm main" \
+      >"$apt/etc/sources.list"
+    cat >"$apt/apt.conf" <<CONF
 Dir::Etc::SourceList "$apt/etc/sources.list";
 Dir::Etc::SourceParts "$apt/etc/sources.list.d";
 Dir::Etc::Preferences "$apt/etc/preferences";
@@ -51,34 +50,39 @@ Dir::Etc::PreferencesParts "$apt/etc/preferences.d";
 Dir::State "$apt/state";
 Dir::Cache "$apt/cache";
 CONF
-  export APT_CONFIG=$apt/apt.conf
-  apt-get update -qq
-  (cd "$deps/src" && apt-get source -qq --download-only libsdl2 bullet)
-  unset APT_CONFIG
-  local dsc
-  for dsc in "$deps"/src/*.dsc; do
-    local name
-    name=$(basename "$dsc" .dsc)
-    [ -d "$deps/src/$name" ] || dpkg-source --no-check -x "$dsc" "$deps/src/$name" >/dev/null
-  done
-  local sdl bullet
-  sdl=$(ls -d "$deps"/src/libsdl2_*/ | head -1)
-  bullet=$(ls -d "$deps"/src/bullet_*/ | head -1)
+    [ -f "$apt/state/lists/lock" ] || APT_CONFIG=$apt/apt.conf apt-get update -qq >&2
+    (cd "$deps/src" && APT_CONFIG=$apt/apt.conf apt-get source -qq --download-only "$package" >&2)
+    local dsc
+    dsc=$(ls "$deps/src/${package}_"*.dsc | head -1)
+    dpkg-source --no-check -x "$dsc" "$deps/src/$(basename "$dsc" .dsc)" >/dev/null
+  fi
+  ls -d "$deps/src/${package}_"*/ | head -1
+}
 
-  echo "Building SDL2 for the web from $sdl"
-  emcmake cmake -S "$sdl" -B "$deps/sdl-build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-    -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF -DCMAKE_INSTALL_PREFIX="$prefix" >"$deps/sdl-build.log"
-  cmake --build "$deps/sdl-build" -j8 >>"$deps/sdl-build.log"
-  cmake --install "$deps/sdl-build" >>"$deps/sdl-build.log" || true
-  [ -f "$prefix/lib/libSDL2.a" ] || { echo "SDL2 did not build; see $deps/sdl-build.log" >&2; exit 1; }
+build_dep() { # NAME PACKAGE LIBRARY CMAKE-OPTIONS...
+  local name=$1 package=$2 library=$3
+  shift 3
+  local prefix=$deps/prefix log=$deps/$name-build.log
+  [ -f "$prefix/lib/$library" ] && return 0
+  local source
+  source=$(fetch_source "$package")
+  echo "Building $name for the web from $source"
+  emcmake cmake -S "$source" -B "$deps/$name-build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_INSTALL_PREFIX="$prefix" "$@" >"$log"
+  cmake --build "$deps/$name-build" -j8 >>"$log"
+  # SDL2's install trips over a file it does not build for the web; the library and headers are in.
+  cmake --install "$deps/$name-build" >>"$log" 2>&1 || true
+  [ -f "$prefix/lib/$library" ] || { echo "$name did not build; see $log" >&2; exit 1; }
+}
 
-  echo "Building Bullet for the web from $bullet"
-  emcmake cmake -S "$bullet" -B "$deps/bullet-build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-    -DBUILD_SHARED_LIBS=OFF -DBUILD_BULLET2_DEMOS=OFF -DBUILD_CPU_DEMOS=OFF -DBUILD_OPENGL3_DEMOS=OFF \
-    -DBUILD_EXTRAS=OFF -DBUILD_UNIT_TESTS=OFF -DBUILD_PYBULLET=OFF -DBUILD_ENET=OFF -DBUILD_CLSOCKET=OFF \
-    -DBUILD_BULLET3=OFF -DINSTALL_LIBS=ON -DCMAKE_INSTALL_PREFIX="$prefix" >"$deps/bullet-build.log"
-  cmake --build "$deps/bullet-build" -j8 >>"$deps/bullet-build.log"
-  cmake --install "$deps/bullet-build" >>"$deps/bullet-build.log"
+build_deps() {
+  build_dep sdl libsdl2 libSDL2.a -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF
+  build_dep bullet bullet libBulletDynamics.a -DBUILD_SHARED_LIBS=OFF -DBUILD_BULLET2_DEMOS=OFF \
+    -DBUILD_CPU_DEMOS=OFF -DBUILD_OPENGL3_DEMOS=OFF -DBUILD_EXTRAS=OFF -DBUILD_UNIT_TESTS=OFF \
+    -DBUILD_PYBULLET=OFF -DBUILD_ENET=OFF -DBUILD_CLSOCKET=OFF -DBUILD_BULLET3=OFF -DINSTALL_LIBS=ON
+  # Only the TrueType core: the UI measures its texts with it.
+  build_dep freetype freetype libfreetype.a -DBUILD_SHARED_LIBS=OFF -DFT_DISABLE_ZLIB=ON \
+    -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_PNG=ON -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON
 }
 
 # The header-only libraries are the system's own Debian packages.

@@ -1,6 +1,6 @@
 # The page: tarvo.html (from shell.html), tarvo.js, tarvo.wasm and tarvo.data, the content and the
 # UI font packed at the paths the game reads them from.
-target_sources(tarvo PRIVATE WebRunner.cpp WindowSession.cpp)
+target_sources(tarvo PRIVATE WebRunner.cpp WindowSession.cpp PerformanceOverlay.cpp)
 target_link_libraries(tarvo PRIVATE tarvo_platform_sdl)
 set(TARVO_WEB_FONT "/usr/share/fonts/truetype/comfortaa/Comfortaa-Bold.ttf" CACHE FILEPATH "The UI font packed into the page")
 set_target_properties(tarvo PROPERTIES SUFFIX ".html")
@@ -11,7 +11,7 @@ target_link_options(tarvo PRIVATE
   -sMINIFY_HTML=0
   # What SDL2's audio needs from emscripten's library; its resume waits for the page's first gesture.
   -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${CMAKE_CURRENT_SOURCE_DIR}/web/sdl-library-functions.json
-  -sEXPORTED_RUNTIME_METHODS=[FS,callMain]
+  -sEXPORTED_RUNTIME_METHODS=[FS,callMain,UTF8ToString]
   -sEXPORTED_FUNCTIONS=[_main,_tarvo_quit]
   -lidbfs.js
   "SHELL:--shell-file ${CMAKE_CURRENT_SOURCE_DIR}/web/shell.html"

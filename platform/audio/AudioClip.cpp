@@ -13,6 +13,30 @@ void Put(std::ofstream& out, std::uint32_t v, int bytes) {
 }
 }  // namespace
 
+AudioClip::AudioClip(AudioClip&& other) noexcept
+    : name(std::move(other.name)),
+      samples(std::move(other.samples)),
+      make(std::move(other.make)),
+      ready(other.ready.load()),
+      loop(other.loop) {}
+
+AudioClip& AudioClip::operator=(AudioClip&& other) noexcept {
+    name = std::move(other.name);
+    samples = std::move(other.samples);
+    make = std::move(other.make);
+    ready.store(other.ready.load());
+    loop = other.loop;
+    return *this;
+}
+
+void AudioClip::MakeNow() const {
+    std::lock_guard lock(making);
+    if (ready.load(std::memory_order_relaxed)) return;
+    if (make) samples = make();
+    make = nullptr;
+    ready.store(true, std::memory_order_release);
+}
+
 bool WriteWav(const AudioClip& clip, const std::filesystem::path& file) {
     std::ofstream out(file, std::ios::binary | std::ios::trunc);
     if (!out) return false;

@@ -9,6 +9,15 @@
 
 namespace eng {
 
+namespace {
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+// A page without threads (they need a cross-origin isolated server) makes the sounds while loading.
+constexpr bool kMakerThread = false;
+#else
+constexpr bool kMakerThread = true;
+#endif
+}  // namespace
+
 int AudioClipLibrary::LoadFolder(const std::filesystem::path& folder) {
     std::error_code error;
     if (!std::filesystem::is_directory(folder, error)) {
@@ -22,7 +31,36 @@ int AudioClipLibrary::LoadFolder(const std::filesystem::path& folder) {
     int made = 0;
     for (const auto& file : files)
         if (LoadFile(file)) ++made;
+    StartMaking();
     return made;
+}
+
+AudioClipLibrary::~AudioClipLibrary() {
+    stopMaking = true;
+    if (maker.joinable()) maker.join();
+}
+
+void AudioClipLibrary::StartMaking() {
+    if (maker.joinable()) maker.join();
+    std::vector<const AudioClip*> pending;
+    for (const auto& [name, clip] : clips)
+        if (!clip->IsReady()) pending.push_back(clip.get());
+    if (pending.empty()) return;
+    if (!kMakerThread) {
+        for (const AudioClip* clip : pending) clip->Prepare();
+        return;
+    }
+    maker = std::thread([this, pending = std::move(pending)] {
+        for (const AudioClip* clip : pending) {
+            if (stopMaking) return;
+            clip->Prepare();
+        }
+    });
+}
+
+void AudioClipLibrary::WaitUntilMade() {
+    if (maker.joinable()) maker.join();
+    for (const auto& [name, clip] : clips) clip->Prepare();
 }
 
 const AudioClip* AudioClipLibrary::LoadFile(const std::filesystem::path& file) {
@@ -42,7 +80,9 @@ const AudioClip* AudioClipLibrary::LoadFile(const std::filesystem::path& file) {
         return nullptr;
     }
     SynthRecipe recipe = ReadSynthRecipe(json, file.string());
-    auto clip = std::make_unique<AudioClip>(Synthesize(recipe, name));
+    bool loop = recipe.loop;
+    auto clip = std::make_unique<AudioClip>(
+        name, [recipe = std::move(recipe), name] { return Synthesize(recipe, name).ReleaseSamples(); }, loop);
     const AudioClip* made = clip.get();
     clips.emplace(std::move(name), std::move(clip));
     return made;

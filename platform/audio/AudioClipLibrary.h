@@ -1,13 +1,17 @@
 #pragma once
-// Every sound of the game, synthesised once at load from the recipes of a folder and kept until the
-// library goes. Clips never move, so sources and the audio thread may hold plain pointers to them.
-// Loading is main thread only; lookups are read-only and safe from any thread once loading is done.
+// Every sound of the game, from the recipes of a folder, kept until the library goes. Loading reads
+// the recipes only; the sounds are synthesised on a thread of the library's own, and a clip needed
+// before its turn is made at once by whoever needs it, so nothing waits for sounds it does not play.
+// Clips never move, so sources and the audio thread may hold plain pointers to them. Loading is main
+// thread only; lookups are read-only and safe from any thread once loading is done.
 
+#include <atomic>
 #include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "platform/audio/AudioClip.h"
@@ -16,8 +20,13 @@ namespace eng {
 
 class AudioClipLibrary {
 public:
-    // Loads every *.json of `folder` (sorted by name), each a recipe named after its file. Returns the
-    // number of clips made. A missing folder is a warning.
+    AudioClipLibrary() = default;
+    ~AudioClipLibrary();
+    AudioClipLibrary(const AudioClipLibrary&) = delete;
+    AudioClipLibrary& operator=(const AudioClipLibrary&) = delete;
+
+    // Loads every *.json of `folder` (sorted by name), each a recipe named after its file, and starts
+    // synthesising them in the background. Returns the number of clips. A missing folder is a warning.
     int LoadFolder(const std::filesystem::path& folder);
     // Loads one recipe file, or returns the clip already made under its name. A file that cannot be
     // read or parsed is a warning with the file and what the parser expected; it gives no clip.
@@ -28,8 +37,15 @@ public:
     bool Contains(std::string_view name) const { return clips.find(name) != clips.end(); }
     std::vector<std::string> Names() const;
 
+    // Waits until every clip is synthesised.
+    void WaitUntilMade();
+
 private:
+    void StartMaking();
+
     std::map<std::string, std::unique_ptr<AudioClip>, std::less<>> clips;
+    std::thread maker;
+    std::atomic<bool> stopMaking{false};
 };
 
 }  // namespace eng

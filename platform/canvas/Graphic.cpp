@@ -1,6 +1,9 @@
 #include "platform/canvas/Graphic.h"
 
+#include <algorithm>
 #include <cmath>
+
+#include "platform/canvas/TextMetrics.h"
 
 namespace eng {
 
@@ -85,7 +88,19 @@ void Text::Describe(TypeBuilder<Text>& t) {
     t.Base<Graphic>()
         .Field("text", &Text::text)
         .Field("fontSize", &Text::fontSize)
-        .Field("alignment", &Text::alignment);
+        .Field("alignment", &Text::alignment)
+        .Field("bestFit", &Text::bestFit)
+        .Field("minFontSize", &Text::minFontSize)
+        .Field("longestText", &Text::longestText);
+}
+
+float Text::FittedFontSize(std::string_view value, UiPoint box) const {
+    if (!bestFit || value.empty()) return fontSize;
+    TextExtent e = TextMetrics::Measure(value, fontSize);
+    float scale = 1.0f;
+    if (e.width > box.x && e.width > 0) scale = std::min(scale, std::max(box.x, 0.0f) / e.width);
+    if (e.height > box.y && e.height > 0) scale = std::min(scale, std::max(box.y, 0.0f) / e.height);
+    return std::max(fontSize * scale, std::min(minFontSize, fontSize));
 }
 ENG_REGISTER_COMPONENT(Text, "Text");
 
@@ -94,7 +109,7 @@ void Text::Draw(RenderFrame& frame, const CanvasService::Node& node, std::uint32
     float rotation, scaleY;
     Place(node, t.rect, rotation, scaleY);
     t.text = text;
-    t.size = fontSize * scaleY;
+    t.size = FittedFontSize(text, {node.rect.width, node.rect.height}) * scaleY;
     t.color = color;
     t.color.a *= node.alpha;
     int a = static_cast<int>(alignment);

@@ -76,7 +76,10 @@ struct EnumNames<TextAnchor> {
 };
 
 // Content: {"type": "Text", "text": "TAP TO START", "fontSize": 96, "color": [1,1,1,1],
-//           "alignment": "MiddleCenter"}      font size in canvas units
+//           "alignment": "MiddleCenter", "bestFit": true, "minFontSize": 40, "longestText": "TOO SLOW"}
+// Font sizes in canvas units. With `bestFit` a text too long for its box is drawn smaller, down to
+// `minFontSize`, so it never leaves the box. `longestText` is the longest the game may write there
+// (a message, a large count), for the layout report; it is never drawn.
 class Text : public Graphic {
 public:
     static void Describe(TypeBuilder<Text>& t);
@@ -84,9 +87,15 @@ public:
     std::string text;
     float fontSize = 48.0f;
     TextAnchor alignment = TextAnchor::MiddleCenter;
+    bool bestFit = false;
+    float minFontSize = 1.0f;
+    std::string longestText;
 
     const std::string& GetText() const { return text; }
     void SetText(std::string_view value) { text.assign(value); }
+    // The size `value` is drawn at in a box of `box` canvas units: the font size, or with best fit
+    // the largest size up to it at which the line fits (not below minFontSize).
+    float FittedFontSize(std::string_view value, UiPoint box) const;
 
     void Draw(RenderFrame& frame, const CanvasService::Node& node, std::uint32_t order) override;
 };

@@ -1,5 +1,6 @@
 #include "platform/core/Input.h"
 
+#include <algorithm>
 #include <array>
 
 namespace eng {
@@ -26,12 +27,24 @@ ScreenSize& Size() {
 }
 }  // namespace
 
-bool Input::PointerDown() { return S().down; }
-bool Input::PointerHeld() { return S().held; }
-bool Input::PointerUp() { return S().up; }
-Vec3 Input::PointerPosition() { return S().position; }
-float Input::Dpi() { return S().dpi; }
-bool Input::KeyDown(Key key) { return S().keys[static_cast<int>(key)]; }
+bool Input::PointerDown() {
+    return S().down;
+}
+bool Input::PointerHeld() {
+    return S().held;
+}
+bool Input::PointerUp() {
+    return S().up;
+}
+Vec3 Input::PointerPosition() {
+    return S().position;
+}
+float Input::Dpi() {
+    return S().dpi;
+}
+bool Input::KeyDown(Key key) {
+    return S().keys[static_cast<int>(key)];
+}
 
 void Input::BeginFrame() {
     State& s = S();
@@ -53,7 +66,9 @@ void Input::FeedPointerDown(float x, float y) {
     s.pendingUp = false;
 }
 
-void Input::FeedPointerMove(float x, float y) { S().position = {x, y, 0}; }
+void Input::FeedPointerMove(float x, float y) {
+    S().position = {x, y, 0};
+}
 
 void Input::FeedPointerUp() {
     State& s = S();
@@ -68,12 +83,30 @@ void Input::FeedPointerUp() {
     }
 }
 
-void Input::FeedKey(Key key) { S().keys[static_cast<int>(key)] = true; }
-void Input::SetDpi(float dpi) { S().dpi = dpi; }
-void Input::Reset() { S() = State{}; }
+void Input::FeedKey(Key key) {
+    S().keys[static_cast<int>(key)] = true;
+}
+void Input::SetDpi(float dpi) {
+    S().dpi = dpi;
+}
+void Input::Reset() {
+    S() = State{};
+}
 
-int Screen::Width() { return Size().width; }
-int Screen::Height() { return Size().height; }
-void Screen::SetSize(int width, int height) { Size() = {width, height}; }
+int Screen::Width() {
+    return Size().width;
+}
+int Screen::Height() {
+    return Size().height;
+}
+void Screen::SetSize(int width, int height) {
+    Size() = {width, height};
+}
+
+int Screen::GameWidthFor(int windowWidth, int windowHeight) {
+    if (static_cast<long long>(windowWidth) * 16 <= static_cast<long long>(windowHeight) * 9)
+        return windowWidth;
+    return std::max(1, static_cast<int>((static_cast<long long>(windowHeight) * 9 + 8) / 16));
+}
 
 }  // namespace eng

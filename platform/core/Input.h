@@ -7,7 +7,7 @@
 
 namespace eng {
 
-enum class Key { R, T, E, M, F11, Count };
+enum class Key { R, T, E, M, F3, F11, Count };
 
 class Input {
 public:
@@ -37,6 +37,9 @@ public:
     static int Width();
     static int Height();
     static void SetSize(int width, int height);
+    // The width the game uses in a window of this size: all of it up to 9:16, else the middle
+    // 9:16 of it (the rest is black bars), so the portrait layout holds in a landscape window.
+    static int GameWidthFor(int windowWidth, int windowHeight);
 };
 
 }  // namespace eng

@@ -18,9 +18,10 @@ constexpr int kChunkFrames = 512;
 
 // Synthesising every sound takes a while, and clips never change, so each folder is made once per
 // process. Clips are never freed: an audio thread may still hold one.
+// Never destroyed either, so the process never waits at exit for sounds still being synthesised.
 const AudioClipLibrary& SharedLibrary(const std::filesystem::path& folder) {
-    static std::map<std::filesystem::path, std::unique_ptr<AudioClipLibrary>> libraries;
-    auto& slot = libraries[folder.lexically_normal()];
+    static auto* libraries = new std::map<std::filesystem::path, std::unique_ptr<AudioClipLibrary>>;
+    auto& slot = (*libraries)[folder.lexically_normal()];
     if (!slot) {
         slot = std::make_unique<AudioClipLibrary>();
         slot->LoadFolder(folder);

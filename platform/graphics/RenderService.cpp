@@ -15,7 +15,9 @@ RenderService::RenderService(World& w) : world(w) {
     renderers.reserve(2048);
     lights.reserve(8);
     contributors.reserve(16);
-    world.AddSystem(SystemPhase::Render, this, [this](float) { Build(); });
+    world.AddSystem(SystemPhase::Render, this, [this](float) {
+        if (builtEachFrame) Build();
+    });
 }
 
 RenderService::~RenderService() {
@@ -65,6 +67,7 @@ void RenderService::Remove(Light& light) {
 }
 
 void RenderService::Build() {
+    builtAt = world.TimeData().frameCount;
     frame.Clear();
     frame.camera = CameraBrain::Of(world).ToRenderCamera();
     if (!lights.empty()) {

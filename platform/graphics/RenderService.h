@@ -1,9 +1,11 @@
 #pragma once
-// The world's drawing data. In the Render phase (the last of the frame) the service rebuilds its
-// RenderFrame: the main camera from the CameraBrain, the newest enabled Light, every enabled
-// renderer, then each contributor in the order they were added (particles, the UI canvas...).
-// Frame() is what the window backend draws, together with Meshes(); it stays valid until the next
-// frame's Render phase. Capacity is reserved up front, so a steady frame allocates nothing.
+// The world's drawing data: its RenderFrame holds the main camera from the CameraBrain, the newest
+// enabled Light, every enabled renderer, then each contributor in the order they were added
+// (particles, the UI canvas...). Nobody draws a headless run, so the frame is built only when asked
+// for: by Frame(), once per world frame, or in every Render phase (the last of the frame) once a
+// drawer says so with SetBuiltEachFrame. Frame() is what the window backend draws, together with
+// Meshes(); it stays valid until the next frame's Render phase. Capacity is reserved up front, so a
+// steady frame allocates nothing.
 
 #include <functional>
 #include <vector>
@@ -24,7 +26,13 @@ public:
 
     static RenderService& Of(World& world) { return world.GetService<RenderService>(); }
 
-    const RenderFrame& Frame() const { return frame; }
+    // The frame of the world's last frame, built now if it was not yet.
+    const RenderFrame& Frame() {
+        if (builtAt != world.TimeData().frameCount) Build();
+        return frame;
+    }
+    // On: every frame's Render phase builds the frame (a window that draws each one).
+    void SetBuiltEachFrame(bool on) { builtEachFrame = on; }
     MeshLibrary& Meshes() { return meshes; }
     const MeshLibrary& Meshes() const { return meshes; }
 
@@ -52,6 +60,8 @@ public:
 private:
     World& world;
     RenderFrame frame;
+    long builtAt = -1;  // the world frame the frame was built in
+    bool builtEachFrame = false;
     MeshLibrary meshes;
     std::vector<Renderer*> renderers;
     std::vector<Light*> lights;  // in enabling order; the last one lights the frame

@@ -4,14 +4,26 @@
 // the step (sync in, simulate, sync out), pairs and sweeps, diffing and delivery, queries.
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 
 #include "platform/core/ContentLibrary.h"
 #include "platform/core/Log.h"
 #include "platform/core/Object.h"
+#include "platform/physics/BulletMemory.h"
 #include "platform/physics/Geometry.h"
 
 namespace eng {
+
+namespace {
+// Back to a fresh PhysObject, keeping the memory of its collider list.
+void ResetKeepingRoom(PhysObject& p) {
+    std::vector<Collider*> kept = std::move(p.colliders);
+    kept.clear();
+    p = {};
+    p.colliders = std::move(kept);
+}
+}  // namespace
 
 // ---------------------------------------------------------------- conversions
 
@@ -71,9 +83,15 @@ private:
 };
 
 PhysicsWorld::PhysicsWorld(World& w) : world(w) {
+    InstallBulletMemory();
     for (auto& m : collideMask) m = 0xFFFFFFFFu;
     LoadLayerMatrix();
-    config = std::make_unique<btDefaultCollisionConfiguration>();
+    // Bullet's own pools start at 4096 manifolds and algorithms, cleared up front; a floor needs far
+    // fewer, and past the pool's end Bullet takes blocks from ours (BulletMemory.h).
+    btDefaultCollisionConstructionInfo sizes;
+    sizes.m_defaultMaxPersistentManifoldPoolSize = 512;
+    sizes.m_defaultMaxCollisionAlgorithmPoolSize = 512;
+    config = std::make_unique<btDefaultCollisionConfiguration>(sizes);
     dispatcher = std::make_unique<btCollisionDispatcher>(config.get());
     broadphase = std::make_unique<btDbvtBroadphase>();
     solver = std::make_unique<btSequentialImpulseConstraintSolver>();
@@ -309,7 +327,7 @@ void PhysicsWorld::DestroyColliderBullet(Collider& c) {
         dynamics->removeCollisionObject(st.own.get());
         st.own.reset();
     }
-    st.ownPhys = {};
+    ResetKeepingRoom(st.ownPhys);
     if (st.shape) st.spareShape = std::move(st.shape);
 }
 
@@ -325,10 +343,7 @@ void PhysicsWorld::DestroyBodyBullet(RigidBody& b) {
     }
     st.compound.reset();
     st.placeholderShape.reset();
-    std::vector<Collider*> kept = std::move(st.phys.colliders);
-    kept.clear();
-    st.phys = {};
-    st.phys.colliders = std::move(kept);
+    ResetKeepingRoom(st.phys);
 }
 
 void PhysicsWorld::BuildCollider(Collider& c) {
@@ -341,7 +356,7 @@ void PhysicsWorld::BuildCollider(Collider& c) {
     if (c.isTrigger) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
     st.own->setCollisionFlags(flags);
     st.own->setActivationState(ISLAND_SLEEPING);
-    st.ownPhys = {};
+    ResetKeepingRoom(st.ownPhys);
     st.ownPhys.object = st.own.get();
     st.ownPhys.colliders.assign(1, &c);
     st.ownPhys.trigger = c.isTrigger;
@@ -361,10 +376,7 @@ void PhysicsWorld::BuildBody(RigidBody& b) {
         if (!c->isTrigger) ++solids;
     bool triggerBody = solids == 0 && !st.colliders.empty();
     // A pooled body rebuilt on every re-activation keeps its list's memory.
-    std::vector<Collider*> kept = std::move(st.phys.colliders);
-    kept.clear();
-    st.phys = {};
-    st.phys.colliders = std::move(kept);
+    ResetKeepingRoom(st.phys);
     for (Collider* c : st.colliders)
         if (c->isTrigger == triggerBody) st.phys.colliders.push_back(c);
     for (Collider* c : st.colliders)
@@ -453,7 +465,7 @@ void PhysicsWorld::BuildBody(RigidBody& b) {
             cs.own->setCollisionFlags(btCollisionObject::CF_KINEMATIC_OBJECT |
                                       btCollisionObject::CF_NO_CONTACT_RESPONSE);
             cs.own->setActivationState(DISABLE_DEACTIVATION);
-            cs.ownPhys = {};
+            ResetKeepingRoom(cs.ownPhys);
             cs.ownPhys.object = cs.own.get();
             cs.ownPhys.body = &b;
             cs.ownPhys.colliders.assign(1, c);
@@ -503,16 +515,29 @@ void PhysicsWorld::Flush() {
 // ---------------------------------------------------------------- the step
 
 void PhysicsWorld::Step(float dt) {
+    using Clock = std::chrono::steady_clock;
+    auto seconds = [](Clock::time_point a, Clock::time_point b) {
+        return std::chrono::duration<double>(b - a).count();
+    };
+    const auto start = Clock::now();
     stepDelta = dt;
     Flush();
     SyncIn(dt);
+    const auto bulletStart = Clock::now();
     dynamics->stepSimulation(dt, 0, dt);
+    const auto bulletEnd = Clock::now();
     SyncOut();
     aabbsStale = true;
     prevPairs.swap(pairs);
     CollectPairs();
     Diff();
+    const auto listenersStart = Clock::now();
     Dispatch();
+    const auto end = Clock::now();
+    profile.totalSeconds += seconds(start, end);
+    profile.bulletSeconds += seconds(bulletStart, bulletEnd);
+    profile.listenerSeconds += seconds(listenersStart, end);
+    ++profile.steps;
 }
 
 void PhysicsWorld::SyncIn(float dt) {

@@ -41,7 +41,10 @@ struct PhysObject {
     }
 };
 
+// Both states are made with their component, at load; their lists get room then, so that enabling a
+// pooled or waiting object in the middle of a level allocates nothing.
 struct ColliderState {
+    ColliderState() { ownPhys.colliders.reserve(1); }
     std::uint32_t id = 0;
     bool registered = false;  // enabled and known to the service
     bool dirty = false;       // waits for Flush to be (re)built
@@ -63,6 +66,11 @@ struct ColliderState {
 };
 
 struct BodyState {
+    BodyState() {
+        phys.colliders.reserve(4);
+        colliders.reserve(4);
+        followers.reserve(2);
+    }
     bool registered = false;
     bool dirty = false;
     Vec3 velocity, angularVelocity;  // kept while the Bullet body does not exist (radians per second)
@@ -90,6 +98,13 @@ struct BodyState {
     Vec3 moveFrom, moveTo;
     Quat turnFrom, turnTo;
     float moveElapsed = 0, moveDuration = 0, turnElapsed = 0, turnDuration = 0;
+};
+
+// Where the physics steps' time went, summed since the world began: the whole step, the Bullet
+// step inside it, and the delivery of reports to the game's listeners (game work, not physics).
+struct PhysicsStepProfile {
+    double totalSeconds = 0, bulletSeconds = 0, listenerSeconds = 0;
+    long steps = 0;
 };
 
 class PhysicsWorld : public WorldService {
@@ -125,6 +140,7 @@ public:
     void SetLayersCollide(int a, int b, bool collide);
 
     btDiscreteDynamicsWorld& Dynamics() { return *dynamics; }
+    const PhysicsStepProfile& StepProfile() const { return profile; }
     World& GetWorld() { return world; }
 
     // Bullet pose of a collider's object frame (position, rotation; no scale).
@@ -203,6 +219,7 @@ private:
     int endingDepth = 0;
     bool aabbsStale = false;
     float stepDelta = 0.02f;
+    PhysicsStepProfile profile;
 };
 
 }  // namespace eng

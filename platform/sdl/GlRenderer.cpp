@@ -8,6 +8,7 @@
 #include <cstring>
 #include <glm/ext/matrix_clip_space.hpp>
 #include <glm/matrix.hpp>
+#include <string>
 
 #include "platform/core/Log.h"
 #include "platform/sdl/Shaders.h"
@@ -45,6 +46,11 @@ void SetFloatAttribute(GLuint location, int components, GLsizei stride, std::siz
 GlRenderer::GlRenderer() = default;
 
 GlRenderer::~GlRenderer() {
+    for (GpuMesh& m : detailMeshes) {
+        glDeleteVertexArrays(1, &m.vao);
+        glDeleteBuffers(1, &m.vertices);
+        glDeleteBuffers(1, &m.indices);
+    }
     for (GpuMesh& m : gpuMeshes) {
         glDeleteVertexArrays(1, &m.vao);
         glDeleteBuffers(1, &m.vertices);
@@ -60,20 +66,30 @@ GlRenderer::~GlRenderer() {
 }
 
 bool GlRenderer::Init() {
-    if (!lit.Build("lit", shaders::kLitVertex, shaders::kLitFragment) ||
+    const std::string cutFragment = std::string("#define ALPHA_CUT 1\n") + shaders::kLitFragment;
+    if (!lit.Build("lit", shaders::kLitVertex, cutFragment.c_str()) ||
+        !litSolid.Build("lit solid", shaders::kLitVertex, shaders::kLitFragment) ||
         !shadow.Build("shadow", shaders::kShadowVertex, shaders::kShadowFragment) ||
         !particle.Build("particle", shaders::kParticleVertex, shaders::kParticleFragment) ||
         !line.Build("line", shaders::kLineVertex, shaders::kLineFragment) ||
         !ui.Build("ui", shaders::kUiVertex, shaders::kUiFragment))
         return false;
 
-    litUniforms = {lit.Uniform("uViewProjection"), lit.Uniform("uLightViewProjection"),
-                   lit.Uniform("uToLight"),        lit.Uniform("uNormalBias"),
-                   lit.Uniform("uAtlas"),          lit.Uniform("uShadowMap"),
-                   lit.Uniform("uLightColor"),     lit.Uniform("uAmbient"),
-                   lit.Uniform("uCameraPosition"), lit.Uniform("uFogColor"),
-                   lit.Uniform("uShadowStrength"), lit.Uniform("uShadowTexel"),
-                   lit.Uniform("uAlphaCut"),       lit.Uniform("uDepthBias")};
+    auto litUniformsOf = [](GlShader& program) {
+        LitUniforms u = {program.Uniform("uViewProjection"), program.Uniform("uLightViewProjection"),
+                         program.Uniform("uToLight"),        program.Uniform("uNormalBias"),
+                         program.Uniform("uAtlas"),          program.Uniform("uShadowMap"),
+                         program.Uniform("uLightColor"),     program.Uniform("uAmbient"),
+                         program.Uniform("uCameraPosition"), program.Uniform("uFogColor"),
+                         program.Uniform("uShadowStrength"), program.Uniform("uShadowTexel"),
+                         program.Uniform("uAlphaCut"),       program.Uniform("uDepthBias")};
+        program.Use();
+        glUniform1i(u.atlas, kAtlasUnit);
+        glUniform1i(u.shadowMap, kShadowUnit);
+        return u;
+    };
+    litUniforms = litUniformsOf(lit);
+    solidUniforms = litUniformsOf(litSolid);
     shadowLightViewProjection = shadow.Uniform("uLightViewProjection");
     particleViewProjection = particle.Uniform("uViewProjection");
     particleRight = particle.Uniform("uCameraRight");
@@ -82,9 +98,6 @@ bool GlRenderer::Init() {
     lineCamera = line.Uniform("uCameraPosition");
     uiViewport = ui.Uniform("uViewport");
     uiTexture = ui.Uniform("uTexture");
-    lit.Use();
-    glUniform1i(litUniforms.atlas, kAtlasUnit);
-    glUniform1i(litUniforms.shadowMap, kShadowUnit);
     ui.Use();
     glUniform1i(uiTexture, kAtlasUnit);
 
@@ -154,6 +167,32 @@ void GlRenderer::Upload(GLuint buffer, std::size_t& capacityBytes, const std::ve
 
 // ---- Meshes
 
+GlRenderer::GpuMesh GlRenderer::UploadMesh(const MeshData& data) {
+    std::vector<float> interleaved;
+    interleaved.reserve(data.positions.size() * 8);
+    for (std::size_t i = 0; i < data.positions.size(); ++i) {
+        const Vec3 &p = data.positions[i], &n = data.normals[i];
+        interleaved.insert(interleaved.end(), {p.x, p.y, p.z, n.x, n.y, n.z, data.uvs[i].x, data.uvs[i].y});
+    }
+    GpuMesh m;
+    glGenVertexArrays(1, &m.vao);
+    glBindVertexArray(m.vao);
+    glGenBuffers(1, &m.vertices);
+    glBindBuffer(GL_ARRAY_BUFFER, m.vertices);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(interleaved.size() * sizeof(float)),
+                 interleaved.data(), GL_STATIC_DRAW);
+    SetFloatAttribute(0, 3, 8 * sizeof(float), 0, false);
+    SetFloatAttribute(1, 3, 8 * sizeof(float), 3 * sizeof(float), false);
+    SetFloatAttribute(2, 2, 8 * sizeof(float), 6 * sizeof(float), false);
+    glGenBuffers(1, &m.indices);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.indices);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER,
+                 static_cast<GLsizeiptr>(data.indices.size() * sizeof(std::uint32_t)), data.indices.data(),
+                 GL_STATIC_DRAW);
+    m.indexCount = static_cast<GLsizei>(data.indices.size());
+    return m;
+}
+
 void GlRenderer::SyncMeshes(const MeshLibrary& meshes) {
     if (meshes.Generation() != meshGeneration) {
         // A new scene: its meshes replace the last one's from the first registered id on.
@@ -163,37 +202,43 @@ void GlRenderer::SyncMeshes(const MeshLibrary& meshes) {
             glDeleteBuffers(1, &m.vertices);
             glDeleteBuffers(1, &m.indices);
             gpuMeshes.pop_back();
+            meshRadii.pop_back();
         }
         meshGeneration = meshes.Generation();
     }
-    std::vector<float> interleaved;
     while (gpuMeshes.size() < meshes.Count()) {
         const MeshData& data = meshes.Get(static_cast<MeshId>(gpuMeshes.size()));
-        interleaved.clear();
-        for (std::size_t i = 0; i < data.positions.size(); ++i) {
-            const Vec3 &p = data.positions[i], &n = data.normals[i];
-            interleaved.insert(interleaved.end(),
-                               {p.x, p.y, p.z, n.x, n.y, n.z, data.uvs[i].x, data.uvs[i].y});
-        }
-        GpuMesh m;
-        glGenVertexArrays(1, &m.vao);
-        glBindVertexArray(m.vao);
-        glGenBuffers(1, &m.vertices);
-        glBindBuffer(GL_ARRAY_BUFFER, m.vertices);
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(interleaved.size() * sizeof(float)),
-                     interleaved.data(), GL_STATIC_DRAW);
-        SetFloatAttribute(0, 3, 8 * sizeof(float), 0, false);
-        SetFloatAttribute(1, 3, 8 * sizeof(float), 3 * sizeof(float), false);
-        SetFloatAttribute(2, 2, 8 * sizeof(float), 6 * sizeof(float), false);
-        glGenBuffers(1, &m.indices);
-        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.indices);
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER,
-                     static_cast<GLsizeiptr>(data.indices.size() * sizeof(std::uint32_t)),
-                     data.indices.data(), GL_STATIC_DRAW);
-        m.indexCount = static_cast<GLsizei>(data.indices.size());
-        gpuMeshes.push_back(m);
+        gpuMeshes.push_back(UploadMesh(data));
+        float radius = 0;
+        for (const Vec3& p : data.positions) radius = std::max(radius, p.Length());
+        meshRadii.push_back(radius);
+    }
+    if (detailMeshes.empty()) {
+        // Each keeps its silhouette within about a pixel of a true circle up to the size it is
+        // chosen for (see DetailFor).
+        for (const MeshData& data :
+             {Meshes::Sphere(16, 11), Meshes::Sphere(10, 7), Meshes::Capsule(14, 5), Meshes::Capsule(10, 3)})
+            detailMeshes.push_back(UploadMesh(data));
     }
     glBindVertexArray(0);
+}
+
+const GlRenderer::GpuMesh& GlRenderer::MeshFor(std::uint32_t drawMesh) const {
+    return drawMesh >= kDetailBase ? detailMeshes[drawMesh - kDetailBase] : gpuMeshes[drawMesh];
+}
+
+// The full mesh up close; fewer segments as the round shape gets smaller on screen. A circle drawn
+// with n segments strays from the true one by r (1 - cos(pi / n)) pixels.
+std::uint32_t GlRenderer::DetailFor(MeshId mesh, float pixelRadius) const {
+    std::uint32_t first;
+    if (mesh == MeshLibrary::Id(MeshKind::Sphere))
+        first = 0;
+    else if (mesh == MeshLibrary::Id(MeshKind::Capsule))
+        first = 2;
+    else
+        return mesh;
+    if (pixelRadius > 30.0f || detailMeshes.size() < 4) return mesh;
+    return kDetailBase + first + (pixelRadius > 13.0f ? 0 : 1);
 }
 
 // ES 3.0 has no base instance, so each run points the instance attributes at its own first entry.
@@ -212,10 +257,11 @@ void GlRenderer::BindInstances(const GpuMesh& mesh, std::uint32_t firstInstance)
 // ---- Shadow fitting
 
 void GlRenderer::EnsureShadowMap() {
-    if (shadowAllocated == shadowSize && shadowTexture) return;
+    const int wanted = shadowSize;
+    if (shadowAllocated == wanted && shadowTexture) return;
     if (!shadowTexture) glGenTextures(1, &shadowTexture);
     glBindTexture(GL_TEXTURE_2D, shadowTexture);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, shadowSize, shadowSize, 0, GL_DEPTH_COMPONENT,
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, wanted, wanted, 0, GL_DEPTH_COMPONENT,
                  GL_UNSIGNED_INT, nullptr);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
@@ -230,12 +276,12 @@ void GlRenderer::EnsureShadowMap() {
     glDrawBuffers(1, &none);
     glReadBuffer(GL_NONE);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    shadowAllocated = shadowSize;
+    shadowAllocated = wanted;
 }
 
 // An orthographic box along the light around the near part of the view, moved in whole texels so
 // shadow edges stand still while the camera moves.
-glm::mat4 GlRenderer::FitShadow(const RenderFrame& frame, const RenderCamera& camera) {
+glm::mat4 GlRenderer::FitShadow(const RenderFrame& frame, const RenderCamera& camera, Visibility& seen) {
     Vec3 forward = camera.rotation.Normalized().Forward();
     float farZ = std::min(camera.farClip, kShadowDistance);
     float nearZ = camera.nearClip;
@@ -253,11 +299,16 @@ glm::mat4 GlRenderer::FitShadow(const RenderFrame& frame, const RenderCamera& ca
     glm::mat4 rotation = TRS(Vec3::Zero(), lightRotation, Vec3::One());
     glm::mat4 view = glm::transpose(rotation);
     glm::vec4 c = view * glm::vec4(ToGlm(centre), 1.0f);
-    float texel = 2.0f * radius / static_cast<float>(shadowSize);
+    float texel = 2.0f * radius / static_cast<float>(std::max(shadowAllocated, 1));
     shadowTexelWorld = texel;
     shadowDepthRange = 2.0f * radius + 40.0f;
     c.x = std::floor(c.x / texel) * texel;
     c.y = std::floor(c.y / texel) * texel;
+    seen.shadows = true;
+    seen.lightView = view;
+    seen.shadowCentre = glm::vec3(c);
+    seen.shadowRadius = radius;
+    seen.shadowBehind = 40.0f;
     // Casters behind the slice (towards the light) still throw shadows into it.
     glm::mat4 projection = glm::orthoLH_NO(c.x - radius, c.x + radius, c.y - radius, c.y + radius,
                                            c.z - radius - 40.0f, c.z + radius);
@@ -266,24 +317,57 @@ glm::mat4 GlRenderer::FitShadow(const RenderFrame& frame, const RenderCamera& ca
 
 // ---- Instance preparation
 
-void GlRenderer::PrepareInstances(const RenderFrame& frame, const RenderCamera& camera) {
+void GlRenderer::PrepareInstances(const RenderFrame& frame, const RenderCamera& camera,
+                                  const Visibility& seen) {
     opaqueKeys.clear();
     transparentKeys.clear();
+    if (transparentMeshes.size() < frame.meshes.size()) transparentMeshes.resize(frame.meshes.size());
     const std::size_t meshCount = gpuMeshes.size();
     for (std::size_t i = 0; i < frame.meshes.size(); ++i) {
         const MeshDraw& d = frame.meshes[i];
         if (d.mesh >= meshCount || d.color.a <= 0.0f) continue;
+        const glm::vec3 centre(d.model[3]);
+        const float sx = glm::length(glm::vec3(d.model[0])), sy = glm::length(glm::vec3(d.model[1])),
+                    sz = glm::length(glm::vec3(d.model[2]));
+        const float bound = meshRadii[d.mesh] * std::max(sx, std::max(sy, sz));
+        bool visible = true;
+        for (const glm::vec4& plane : seen.planes)
+            if (glm::dot(glm::vec3(plane), centre) + plane.w < -bound) {
+                visible = false;
+                break;
+            }
+        bool caster = false;
+        if (d.castShadows && seen.shadows && d.color.a >= 0.999f) {
+            glm::vec3 l = glm::vec3(seen.lightView * glm::vec4(centre, 1.0f)) - seen.shadowCentre;
+            float reach = seen.shadowRadius + bound;
+            caster = std::abs(l.x) <= reach && std::abs(l.y) <= reach && l.z <= reach &&
+                     l.z >= -reach - seen.shadowBehind;
+        }
+        if (!visible && !caster) {
+            ++stats.culled;
+            continue;
+        }
+        // Round shapes by their size on screen; shadow-only ones at the least detail.
+        float depth = Dot(Vec3{centre.x, centre.y, centre.z} - seen.cameraPosition, seen.cameraForward);
+        float pixelRadius = !visible ? 0.0f
+                            : depth <= camera.nearClip
+                                ? 1e9f
+                                : 0.5f * std::max(sx, sz) * seen.pixelsPerUnitAtOne / depth;
+        std::uint32_t drawMesh = DetailFor(d.mesh, pixelRadius);
         if (d.color.a < 0.999f) {
             // Farthest first; the depth's float bits order like the floats for positive values.
-            Vec3 at = TransformPoint(d.model, Vec3::Zero());
-            float depth = std::max(Distance(at, camera.position), 0.0f);
+            float distance = std::max(Distance(Vec3{centre.x, centre.y, centre.z}, camera.position), 0.0f);
             std::uint32_t bits;
-            std::memcpy(&bits, &depth, sizeof(bits));
+            std::memcpy(&bits, &distance, sizeof(bits));
             transparentKeys.push_back((static_cast<std::uint64_t>(~bits) << 32) | i);
+            transparentMeshes[i] = drawMesh;
         } else {
-            // By mesh, shadow casters first within each mesh, then in frame order.
-            opaqueKeys.push_back((static_cast<std::uint64_t>(d.mesh) << 40) |
-                                 (static_cast<std::uint64_t>(d.castShadows ? 0 : 1) << 32) | i);
+            // By mesh, plain before pictured; within each, shadow-only casters, then visible
+            // casters, then the rest, each in frame order.
+            std::uint64_t group = caster ? (visible ? 1 : 0) : 2;
+            std::uint64_t pictured = atlas.Cell(d.picture).width > 0 ? 1 : 0;
+            opaqueKeys.push_back((static_cast<std::uint64_t>(drawMesh) << 40) | (pictured << 36) |
+                                 (group << 32) | i);
         }
     }
     std::sort(opaqueKeys.begin(), opaqueKeys.end());
@@ -292,8 +376,9 @@ void GlRenderer::PrepareInstances(const RenderFrame& frame, const RenderCamera& 
     instances.clear();
     opaqueRuns.clear();
     transparentRuns.clear();
-    auto append = [&](std::uint64_t key, std::vector<Run>& runs, bool countCasters) {
-        const MeshDraw& d = frame.meshes[key & 0xFFFFFFFFu];
+    auto append = [&](std::size_t index, std::uint32_t drawMesh, bool pictured, std::uint64_t group,
+                      std::vector<Run>& runs) {
+        const MeshDraw& d = frame.meshes[index];
         MeshInstance inst;
         std::memcpy(inst.model, &d.model[0][0], sizeof(inst.model));
         glm::mat3 normal = glm::transpose(glm::inverse(glm::mat3(d.model)));
@@ -304,14 +389,22 @@ void GlRenderer::PrepareInstances(const RenderFrame& frame, const RenderCamera& 
         inst.cell[1] = cell.v;
         inst.cell[2] = cell.width;
         inst.cell[3] = cell.height;
-        auto index = static_cast<std::uint32_t>(instances.size());
+        auto at = static_cast<std::uint32_t>(instances.size());
         instances.push_back(inst);
-        if (runs.empty() || runs.back().mesh != d.mesh) runs.push_back({d.mesh, index, 0, 0});
-        ++runs.back().count;
-        if (countCasters && d.castShadows) ++runs.back().casters;
+        if (runs.empty() || runs.back().mesh != drawMesh || runs.back().pictured != pictured)
+            runs.push_back({drawMesh, at, 0, 0, 0, pictured});
+        Run& run = runs.back();
+        ++run.count;
+        if (group <= 1) ++run.casters;
+        if (group == 0) ++run.shadowOnly;
     };
-    for (std::uint64_t key : opaqueKeys) append(key, opaqueRuns, true);
-    for (std::uint64_t key : transparentKeys) append(key, transparentRuns, false);
+    for (std::uint64_t key : opaqueKeys)
+        append(key & 0xFFFFFFFFu, static_cast<std::uint32_t>(key >> 40), (key >> 36) & 1u, (key >> 32) & 0xFu,
+               opaqueRuns);
+    for (std::uint64_t key : transparentKeys) {
+        std::size_t index = key & 0xFFFFFFFFu;
+        append(index, transparentMeshes[index], true, 2, transparentRuns);
+    }
     Upload(instanceBuffer, instanceBytes, instances);
     stats.meshDraws = static_cast<int>(instances.size());
 }
@@ -325,17 +418,35 @@ void GlRenderer::Render(const RenderFrame& frame, const MeshLibrary& meshes, int
     RenderCamera camera = frame.camera;
     camera.viewportWidth = std::max(width, 1);
     camera.viewportHeight = std::max(height, 1);
-    PrepareInstances(frame, camera);
+
+    // The view's planes (pointing inwards) from the view-projection's rows.
+    Visibility seen;
+    glm::mat4 m = glm::transpose(camera.ViewProjection());
+    seen.planes[0] = m[3] + m[0];
+    seen.planes[1] = m[3] - m[0];
+    seen.planes[2] = m[3] + m[1];
+    seen.planes[3] = m[3] - m[1];
+    seen.planes[4] = m[3] + m[2];
+    seen.planes[5] = m[3] - m[2];
+    for (glm::vec4& p : seen.planes) p /= std::max(glm::length(glm::vec3(p)), 1e-6f);
+    seen.cameraPosition = camera.position;
+    seen.cameraForward = camera.rotation.Normalized().Forward();
+    seen.pixelsPerUnitAtOne = 0.5f * static_cast<float>(camera.viewportHeight) /
+                              std::tan(std::max(camera.verticalFov, 1.0f) * 0.5f * kDegToRad);
 
     glm::mat4 lightViewProj(1.0f);
     bool shadows = frame.light.shadowStrength > 0.0f;
+    if (shadows) {
+        EnsureShadowMap();
+        lightViewProj = FitShadow(frame, camera, seen);
+    }
+    PrepareInstances(frame, camera, seen);
+
     glEnable(GL_DEPTH_TEST);
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
     glFrontFace(GL_CW);  // the mesh builders wind their triangles clockwise as seen from outside
     if (shadows) {
-        EnsureShadowMap();
-        lightViewProj = FitShadow(frame, camera);
         glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
         glViewport(0, 0, shadowAllocated, shadowAllocated);
         glClear(GL_DEPTH_BUFFER_BIT);
@@ -347,21 +458,30 @@ void GlRenderer::Render(const RenderFrame& frame, const MeshLibrary& meshes, int
         glUniformMatrix4fv(shadowLightViewProjection, 1, GL_FALSE, &lightViewProj[0][0]);
         for (const Run& run : opaqueRuns) {
             if (!run.casters) continue;
-            const GpuMesh& m = gpuMeshes[run.mesh];
-            BindInstances(m, run.first);
-            glDrawElementsInstanced(GL_TRIANGLES, m.indexCount, GL_UNSIGNED_INT, nullptr,
+            const GpuMesh& mesh = MeshFor(run.mesh);
+            BindInstances(mesh, run.first);
+            glDrawElementsInstanced(GL_TRIANGLES, mesh.indexCount, GL_UNSIGNED_INT, nullptr,
                                     static_cast<GLsizei>(run.casters));
             ++stats.drawCalls;
             stats.shadowCasters += static_cast<int>(run.casters);
+            stats.triangles += mesh.indexCount / 3 * static_cast<int>(run.casters);
         }
         glDisable(GL_POLYGON_OFFSET_FILL);
     }
 
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    glViewport(0, 0, width, height);
+    if (letterboxX > 0) {
+        glViewport(0, 0, std::max(framebufferWidth, width), height);
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(letterboxX, 0, width, height);
+    }
+    glViewport(letterboxX, 0, width, height);
     const Color& bg = camera.background;
     glClearColor(bg.r, bg.g, bg.b, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glDisable(GL_SCISSOR_TEST);
     DrawMeshes(frame, camera, lightViewProj);
     DrawParticles(frame, camera);
     DrawLines(frame, camera);
@@ -379,20 +499,25 @@ void GlRenderer::DrawMeshes(const RenderFrame& frame, const RenderCamera& camera
     const Color& lc = frame.light.color;
     float li = frame.light.intensity;
     bool shadows = frame.light.shadowStrength > 0.0f;
-    lit.Use();
-    glUniformMatrix4fv(litUniforms.viewProjection, 1, GL_FALSE, &viewProj[0][0]);
-    glUniformMatrix4fv(litUniforms.lightViewProjection, 1, GL_FALSE, &lightViewProj[0][0]);
-    glUniform3f(litUniforms.toLight, toLight.x, toLight.y, toLight.z);
-    glUniform3f(litUniforms.lightColor, lc.r * li, lc.g * li, lc.b * li);
-    glUniform3f(litUniforms.ambient, frame.ambient.r, frame.ambient.g, frame.ambient.b);
-    glUniform3f(litUniforms.cameraPosition, camera.position.x, camera.position.y, camera.position.z);
-    glUniform3f(litUniforms.fogColor, camera.background.r, camera.background.g, camera.background.b);
-    glUniform1f(litUniforms.shadowStrength, shadows ? Clamp01(frame.light.shadowStrength) : 0.0f);
-    // The filter reaches about four texels out; both biases are sized to clear a floor lit at a
-    // slant over that reach, and no more, so feet stay on their shadows.
-    glUniform1f(litUniforms.normalBias, shadowTexelWorld * 2.5f);
-    glUniform1f(litUniforms.depthBias, shadowTexelWorld * 3.0f / std::max(shadowDepthRange, 1.0f));
-    glUniform1f(litUniforms.shadowTexel, 1.0f / static_cast<float>(std::max(shadowAllocated, 1)));
+    for (bool pictured : {false, true}) {
+        GlShader& program = pictured ? lit : litSolid;
+        const LitUniforms& u = pictured ? litUniforms : solidUniforms;
+        program.Use();
+        glUniformMatrix4fv(u.viewProjection, 1, GL_FALSE, &viewProj[0][0]);
+        glUniformMatrix4fv(u.lightViewProjection, 1, GL_FALSE, &lightViewProj[0][0]);
+        glUniform3f(u.toLight, toLight.x, toLight.y, toLight.z);
+        glUniform3f(u.lightColor, lc.r * li, lc.g * li, lc.b * li);
+        glUniform3f(u.ambient, frame.ambient.r, frame.ambient.g, frame.ambient.b);
+        glUniform3f(u.cameraPosition, camera.position.x, camera.position.y, camera.position.z);
+        glUniform3f(u.fogColor, camera.background.r, camera.background.g, camera.background.b);
+        glUniform1f(u.shadowStrength, shadows ? Clamp01(frame.light.shadowStrength) : 0.0f);
+        // The filter reaches about four texels out; both biases are sized to clear a floor lit at a
+        // slant over that reach, and no more, so feet stay on their shadows.
+        glUniform1f(u.normalBias, shadowTexelWorld * 2.5f);
+        glUniform1f(u.depthBias, shadowTexelWorld * 3.0f / std::max(shadowDepthRange, 1.0f));
+        glUniform1f(u.shadowTexel, 1.0f / static_cast<float>(std::max(shadowAllocated, 1)));
+        glUniform1f(u.alphaCut, 0.5f);  // pictures with holes (faces) are cut out
+    }
     glActiveTexture(GL_TEXTURE0 + kShadowUnit);
     glBindTexture(GL_TEXTURE_2D, shadows ? shadowTexture : 0);
     glActiveTexture(GL_TEXTURE0 + kAtlasUnit);
@@ -400,25 +525,35 @@ void GlRenderer::DrawMeshes(const RenderFrame& frame, const RenderCamera& camera
 
     glEnable(GL_CULL_FACE);
     glCullFace(GL_BACK);
-    glUniform1f(litUniforms.alphaCut, 0.5f);  // pictures with holes (faces) are cut out
+    const GlShader* inUse = &lit;  // the last one set up above
     for (const Run& run : opaqueRuns) {
-        const GpuMesh& m = gpuMeshes[run.mesh];
-        BindInstances(m, run.first);
+        std::uint32_t count = run.count - run.shadowOnly;
+        if (!count) continue;
+        const GlShader* wanted = run.pictured ? &lit : &litSolid;
+        if (wanted != inUse) {
+            wanted->Use();
+            inUse = wanted;
+        }
+        const GpuMesh& m = MeshFor(run.mesh);
+        BindInstances(m, run.first + run.shadowOnly);
         glDrawElementsInstanced(GL_TRIANGLES, m.indexCount, GL_UNSIGNED_INT, nullptr,
-                                static_cast<GLsizei>(run.count));
+                                static_cast<GLsizei>(count));
         ++stats.drawCalls;
+        stats.triangles += m.indexCount / 3 * static_cast<int>(count);
     }
     if (!transparentRuns.empty()) {
         glEnable(GL_BLEND);
         glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
         glDepthMask(GL_FALSE);
+        lit.Use();
         glUniform1f(litUniforms.alphaCut, 0.0f);
         for (const Run& run : transparentRuns) {
-            const GpuMesh& m = gpuMeshes[run.mesh];
+            const GpuMesh& m = MeshFor(run.mesh);
             BindInstances(m, run.first);
             glDrawElementsInstanced(GL_TRIANGLES, m.indexCount, GL_UNSIGNED_INT, nullptr,
                                     static_cast<GLsizei>(run.count));
             ++stats.drawCalls;
+            stats.triangles += m.indexCount / 3 * static_cast<int>(run.count);
         }
         glDepthMask(GL_TRUE);
         glDisable(GL_BLEND);
@@ -502,7 +637,8 @@ void GlRenderer::DrawUi(const RenderFrame& frame, int width, int height) {
             if (!haveFont || tx.color.a <= 0) continue;
             TextTexture tex = texts.Get(tx.text, tx.size);
             if (!tex.texture) continue;
-            float w = static_cast<float>(tex.width), h = static_cast<float>(tex.height);
+            float w = static_cast<float>(tex.width) * tex.scale,
+                  h = static_cast<float>(tex.height) * tex.scale;
             float x = tx.align == TextAlign::Left    ? tx.rect.x
                       : tx.align == TextAlign::Right ? tx.rect.x + tx.rect.width - w
                                                      : tx.rect.x + (tx.rect.width - w) * 0.5f;
@@ -545,7 +681,8 @@ void GlRenderer::DrawUi(const RenderFrame& frame, int width, int height) {
 bool GlRenderer::ReadPixels(std::vector<std::uint8_t>& rgba, int& width, int& height) const {
     GLint viewport[4] = {};
     glGetIntegerv(GL_VIEWPORT, viewport);
-    width = viewport[2];
+    // The whole window, bars included.
+    width = letterboxX > 0 ? std::max(framebufferWidth, static_cast<int>(viewport[2])) : viewport[2];
     height = viewport[3];
     if (width <= 0 || height <= 0) return false;
     rgba.resize(static_cast<std::size_t>(width) * height * 4);

@@ -25,6 +25,8 @@ struct RenderStats {
     int drawCalls = 0;  // every glDraw* of the frame, shadow pass and UI included
     int meshDraws = 0;  // MeshDraw entries drawn
     int shadowCasters = 0;
+    int triangles = 0;      // every triangle sent to be drawn, shadow pass included
+    int culled = 0;         // meshes outside both the view and the shadow's area
     int textsRendered = 0;  // texts that had to be rasterised this frame (0 when steady)
 };
 
@@ -45,6 +47,12 @@ public:
 
     // Draws into the default framebuffer of `width` x `height` pixels.
     void Render(const RenderFrame& frame, const MeshLibrary& meshes, int width, int height);
+    // A framebuffer wider than the game: the game's `width` columns start at `offsetX` of
+    // `fullWidth`, and the bars on either side are black. Zero offset: the game fills it.
+    void SetLetterbox(int offsetX, int fullWidth) {
+        letterboxX = offsetX;
+        framebufferWidth = fullWidth;
+    }
     const RenderStats& Stats() const { return stats; }
 
     // The pixels of the default framebuffer as drawn so far, RGBA, top row first.
@@ -67,32 +75,52 @@ private:
         float color[4];
         float cell[4];
     };
+    // A run of instances of one drawn mesh: the first `casters` cast shadows, the first
+    // `shadowOnly` of those are outside the view and only cast.
     struct Run {
-        MeshId mesh;
-        std::uint32_t first, count, casters;
+        std::uint32_t mesh;
+        std::uint32_t first, count, casters, shadowOnly;
+        bool pictured;  // some instance shows a picture: drawn with lit
+    };
+    // What the camera and the shadow see this frame, for culling and level of detail.
+    struct Visibility {
+        glm::vec4 planes[6];
+        glm::mat4 lightView{1.0f};
+        glm::vec3 shadowCentre{0.0f};
+        float shadowRadius = 0, shadowBehind = 0;
+        bool shadows = false;
+        Vec3 cameraPosition, cameraForward;
+        float pixelsPerUnitAtOne = 1;  // screen pixels of one metre seen one metre away
     };
 
     void SyncMeshes(const MeshLibrary& meshes);
+    GpuMesh UploadMesh(const MeshData& data);
+    const GpuMesh& MeshFor(std::uint32_t drawMesh) const;
+    std::uint32_t DetailFor(MeshId mesh, float pixelRadius) const;
     void EnsureShadowMap();
-    glm::mat4 FitShadow(const RenderFrame& frame, const RenderCamera& camera);
+    glm::mat4 FitShadow(const RenderFrame& frame, const RenderCamera& camera, Visibility& seen);
     void BindInstances(const GpuMesh& mesh, std::uint32_t firstInstance);
     void DrawMeshes(const RenderFrame& frame, const RenderCamera& camera, const glm::mat4& lightViewProj);
     void DrawParticles(const RenderFrame& frame, const RenderCamera& camera);
     void DrawLines(const RenderFrame& frame, const RenderCamera& camera);
     void DrawUi(const RenderFrame& frame, int width, int height);
-    void PrepareInstances(const RenderFrame& frame, const RenderCamera& camera);
+    void PrepareInstances(const RenderFrame& frame, const RenderCamera& camera, const Visibility& seen);
     template <typename T>
     void Upload(GLuint buffer, std::size_t& capacityBytes, const std::vector<T>& data);
 
-    GlShader lit, shadow, particle, line, ui;
-    struct {
+    // Meshes without a picture use litSolid, which never discards, so the depth test can reject
+    // hidden fragments before they are shaded; pictures with holes (faces) need lit.
+    GlShader lit, litSolid, shadow, particle, line, ui;
+    struct LitUniforms {
         GLint viewProjection, lightViewProjection, toLight, normalBias, atlas, shadowMap, lightColor, ambient,
             cameraPosition, fogColor, shadowStrength, shadowTexel, alphaCut, depthBias;
-    } litUniforms{};
+    };
+    LitUniforms litUniforms{}, solidUniforms{};
     GLint shadowLightViewProjection = -1;
     GLint particleViewProjection = -1, particleRight = -1, particleUp = -1;
     GLint lineViewProjection = -1, lineCamera = -1;
     GLint uiViewport = -1, uiTexture = -1;
+    int letterboxX = 0, framebufferWidth = 0;
 
     PictureAtlas atlas;
     TextCache texts;
@@ -100,6 +128,11 @@ private:
     std::string fontFolder;
 
     std::vector<GpuMesh> gpuMeshes;
+    std::vector<float> meshRadii;  // of each library mesh: the farthest vertex from its origin
+    // Lower-detail spheres and capsules for the sizes they are seen at, drawn under the ids
+    // kDetailBase + i.
+    static constexpr std::uint32_t kDetailBase = 0x10000;
+    std::vector<GpuMesh> detailMeshes;
     std::uint32_t meshGeneration = 0;
     GLuint quadVao = 0, quadBuffer = 0;
     GLuint instanceBuffer = 0, particleVao = 0, particleBuffer = 0, lineVao = 0, lineBuffer = 0, uiVao = 0,
@@ -115,6 +148,7 @@ private:
     std::vector<std::uint64_t> opaqueKeys, transparentKeys;
     std::vector<MeshInstance> instances;
     std::vector<Run> opaqueRuns, transparentRuns;
+    std::vector<std::uint32_t> transparentMeshes;  // the drawn mesh of each see-through frame entry
     std::vector<float> particleData, lineData;
     std::vector<UiInstance> uiData;
     struct UiBatch {

@@ -35,7 +35,9 @@ void SdlBackend::Close() {
 }
 
 void SdlBackend::Render(const RenderFrame& frame, const MeshLibrary& meshes) {
-    if (renderer) renderer->Render(frame, meshes, window.DrawableWidth(), window.DrawableHeight());
+    if (!renderer) return;
+    renderer->SetLetterbox(window.GameX(), window.DrawableWidth());
+    renderer->Render(frame, meshes, window.GameWidth(), window.DrawableHeight());
 }
 
 bool SdlBackend::ReadPixels(std::vector<std::uint8_t>& rgba, int& width, int& height) const {

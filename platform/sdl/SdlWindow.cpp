@@ -3,6 +3,8 @@
 #include <SDL.h>
 #include <epoxy/gl.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <string>
 
@@ -78,7 +80,10 @@ void SdlWindow::Close() {
 void SdlWindow::UpdateSize() {
     SDL_GetWindowSize(window, &windowWidth, &windowHeight);
     SDL_GL_GetDrawableSize(window, &drawableWidth, &drawableHeight);
-    Screen::SetSize(drawableWidth, drawableHeight);
+    // Portrait layouts hold up to 9:16; anything wider is letterboxed.
+    gameWidth = Screen::GameWidthFor(drawableWidth, drawableHeight);
+    gameX = (drawableWidth - gameWidth) / 2;
+    Screen::SetSize(gameWidth, drawableHeight);
     // Input works in drawable pixels, so the display's density is scaled by the same factor.
     float scale = windowWidth > 0 ? static_cast<float>(drawableWidth) / windowWidth : 1.0f;
     float dpi = 0;
@@ -112,7 +117,7 @@ void SdlWindow::PollEvents() {
 
 void SdlWindow::HandleEvent(const SDL_Event& event) {
     // Window units to drawable pixels, origin at the bottom left.
-    auto toPixelsX = [&](float x) { return windowWidth > 0 ? x * drawableWidth / windowWidth : x; };
+    auto toPixelsX = [&](float x) { return (windowWidth > 0 ? x * drawableWidth / windowWidth : x) - gameX; };
     auto toPixelsY = [&](float y) {
         return windowHeight > 0 ? (windowHeight - y) * drawableHeight / windowHeight : y;
     };
@@ -165,12 +170,12 @@ void SdlWindow::HandleEvent(const SDL_Event& event) {
         case SDL_FINGERDOWN:
             if (primaryFinger >= 0) break;
             primaryFinger = event.tfinger.fingerId;
-            Input::FeedPointerDown(event.tfinger.x * drawableWidth,
+            Input::FeedPointerDown(event.tfinger.x * drawableWidth - gameX,
                                    (1.0f - event.tfinger.y) * drawableHeight);
             break;
         case SDL_FINGERMOTION:
             if (event.tfinger.fingerId != primaryFinger) break;
-            Input::FeedPointerMove(event.tfinger.x * drawableWidth,
+            Input::FeedPointerMove(event.tfinger.x * drawableWidth - gameX,
                                    (1.0f - event.tfinger.y) * drawableHeight);
             break;
         case SDL_FINGERUP:
@@ -192,6 +197,9 @@ void SdlWindow::HandleEvent(const SDL_Event& event) {
                     break;
                 case SDLK_m:
                     Input::FeedKey(Key::M);
+                    break;
+                case SDLK_F3:
+                    Input::FeedKey(Key::F3);
                     break;
                 case SDLK_F11:
                     ToggleFullscreen();

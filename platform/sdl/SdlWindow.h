@@ -46,6 +46,10 @@ public:
     void ToggleFullscreen();
 
     int DrawableWidth() const { return drawableWidth; }
+    // The game keeps to 9:16 at most: a wider window shows it in the middle between black bars.
+    // Screen and the pointer see only this area.
+    int GameX() const { return gameX; }
+    int GameWidth() const { return gameWidth; }
     int DrawableHeight() const { return drawableHeight; }
     bool Fullscreen() const { return fullscreen; }
     // True when the context is OpenGL ES.
@@ -62,6 +66,7 @@ private:
     std::function<void(AppEvent)> onAppEvent;
     int windowWidth = 0, windowHeight = 0;
     int drawableWidth = 0, drawableHeight = 0;
+    int gameX = 0, gameWidth = 0;
     bool fullscreen = false;
     bool gles = false;
     bool paused = false;

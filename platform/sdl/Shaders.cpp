@@ -85,7 +85,9 @@ float Shadow() {
 void main() {
     vec4 base = vColor;
     if (vCell.z > 0.0) base *= texture(uAtlas, vCell.xy + clamp(vUv, 0.0, 1.0) * vCell.zw);
+#ifdef ALPHA_CUT
     if (base.a < uAlphaCut) discard;
+#endif
     vec3 n = normalize(vNormal);
     if (!gl_FrontFacing) n = -n;
     float diffuse = max(dot(n, uToLight), 0.0);

@@ -21,6 +21,12 @@ constexpr const char* kFontFiles[] = {
 };
 // Frames a text may go undrawn before its texture is dropped.
 constexpr std::uint32_t kKeepFrames = 180;
+// A text whose size changed within this many frames is taken as moving.
+constexpr std::uint32_t kSettleFrames = 6;
+// The fixed sizes of moving texts: from 8 px up in steps of a quarter octave, so a scaled texture is
+// never drawn at less than 84 % of its size.
+constexpr int kFixedSizeStart = 8;
+constexpr float kFixedSizeStep = 1.1892f;
 
 std::uint64_t KeyOf(std::string_view text, int size) {
     return std::hash<std::string_view>{}(text) ^ (static_cast<std::uint64_t>(size) * 0x9E3779B97F4A7C15ull);
@@ -69,10 +75,7 @@ TTF_Font* TextCache::FontOfSize(int size) {
     return font;
 }
 
-TextTexture TextCache::Get(std::string_view text, float pixelSize) {
-    if (text.empty()) return {};
-    int size = std::max(1, static_cast<int>(std::lround(pixelSize)));
-    std::uint64_t key = KeyOf(text, size);
+TextTexture TextCache::Find(std::string_view text, int size, std::uint64_t key) {
     auto range = entries.equal_range(key);
     for (auto it = range.first; it != range.second; ++it) {
         if (it->second.size == size && it->second.text == text) {
@@ -80,6 +83,34 @@ TextTexture TextCache::Get(std::string_view text, float pixelSize) {
             return it->second.texture;
         }
     }
+    return {};
+}
+
+TextTexture TextCache::Get(std::string_view text, float pixelSize) {
+    if (text.empty()) return {};
+    int size = std::max(1, static_cast<int>(std::lround(pixelSize)));
+    std::uint64_t key = KeyOf(text, size);
+    if (TextTexture found = Find(text, size, key); found.texture || found.width < 0) return found;
+
+    // A size seen changing within the last few frames is in motion: take the next fixed size up.
+    Motion& m = motion[std::hash<std::string_view>{}(text)];
+    bool moving = m.size != 0 && (m.size != size || frame - m.changedAt < kSettleFrames);
+    if (m.size != size) m.changedAt = frame;
+    m.size = size;
+    if (moving) {
+        int fixed = kFixedSizeStart;
+        while (fixed < size)
+            fixed = std::max(fixed + 1, static_cast<int>(std::lround(fixed * kFixedSizeStep)));
+        std::uint64_t fixedKey = KeyOf(text, fixed);
+        TextTexture t = Find(text, fixed, fixedKey);
+        if (!t.texture) t = Render(text, fixed, fixedKey);
+        t.scale = pixelSize / static_cast<float>(fixed);
+        return t;
+    }
+    return Render(text, size, key);
+}
+
+TextTexture TextCache::Render(std::string_view text, int size, std::uint64_t key) {
     Entry entry;
     entry.text.assign(text);
     entry.size = size;
@@ -109,7 +140,8 @@ TextTexture TextCache::Get(std::string_view text, float pixelSize) {
         SDL_FreeSurface(rgba);
         SDL_FreeSurface(rendered);
     }
-    // Failures are kept too, so a bad string is not retried every frame.
+    // Failures are kept too (marked by a negative width), so a bad string is not retried every frame.
+    if (!entry.texture.texture) entry.texture.width = -1;
     TextTexture result = entry.texture;
     entries.emplace(key, std::move(entry));
     return result;
@@ -118,6 +150,8 @@ TextTexture TextCache::Get(std::string_view text, float pixelSize) {
 void TextCache::EndFrame() {
     ++frame;
     if (frame % 60 != 0) return;
+    for (auto it = motion.begin(); it != motion.end();)
+        it = frame - it->second.changedAt > kKeepFrames ? motion.erase(it) : std::next(it);
     for (auto it = entries.begin(); it != entries.end();) {
         if (frame - it->second.lastUsed > kKeepFrames) {
             glDeleteTextures(1, &it->second.texture.texture);

@@ -2,7 +2,9 @@
 // Texts of the UI as textures, through SDL2_ttf and a bold rounded font: the game's own copy when
 // it is installed with one, else the system's. Each string
 // at each size is rendered once and kept while it is drawn; a texture not drawn for a few seconds
-// is dropped. Looking a text up allocates nothing, so a steady frame allocates nothing.
+// is dropped. Looking a text up allocates nothing, so a steady frame allocates nothing. A text whose
+// size keeps changing (a scale tween) is drawn from a few fixed sizes, scaled, instead of being
+// rendered again at every new size; once it holds still it gets its exact size.
 // Needs a current OpenGL context; main thread only.
 
 #include <epoxy/gl.h>
@@ -18,7 +20,8 @@ namespace eng {
 
 struct TextTexture {
     GLuint texture = 0;
-    int width = 0, height = 0;  // pixels
+    int width = 0, height = 0;  // pixels of the texture
+    float scale = 1.0f;         // drawn at width x height times this
 };
 
 class TextCache {
@@ -50,6 +53,14 @@ private:
         std::uint32_t lastUsed = 0;
     };
     TTF_Font* FontOfSize(int size);
+    TextTexture Find(std::string_view text, int size, std::uint64_t key);
+    TextTexture Render(std::string_view text, int size, std::uint64_t key);
+    // How each text's requested size moved lately, by the text's hash.
+    struct Motion {
+        int size = 0;
+        std::uint32_t changedAt = 0;
+    };
+    std::unordered_map<std::uint64_t, Motion> motion;
 
     std::string fontFile;
     std::unordered_map<int, TTF_Font*> fonts;

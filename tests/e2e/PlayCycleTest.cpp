@@ -110,10 +110,8 @@ TEST_F(PlayCycleTest, FreshStartWinReloadAndLoopBeyondTheAuthoredLevels) {
     EXPECT_NE(warnings.front().find("Creating save file in "), std::string::npos);
     EXPECT_NE(warnings.front().find((folder / "data" / "GameSave.s").string()), std::string::npos);
 
-    // Level 3 is beyond the two authored levels: the generator seeded with 3 + 1 picks it.
-    eng::Random::Seed(4);
-    std::string looped = "SCN_Level_" + std::to_string(eng::Random::Range(1, 3));
-    EXPECT_EQ(run.LevelScenes(), (std::vector<std::string>{"SCN_Level_1", "SCN_Level_2", looped, looped}));
+    EXPECT_EQ(run.LevelScenes(),
+              (std::vector<std::string>{"SCN_Level_1", "SCN_Level_2", "SCN_Level_3", "SCN_Level_4"}));
 
     auto ends = run.Named("level_end", "level");
     EXPECT_EQ(ends, (std::vector<std::string>{"1", "2", "3"}));
@@ -121,6 +119,24 @@ TEST_F(PlayCycleTest, FreshStartWinReloadAndLoopBeyondTheAuthoredLevels) {
 
     Brantik::GameData saved = SavedData();
     EXPECT_EQ(saved.level, 4);
+
+    // From the last authored floor on, the loop picks among the later floors (5 to 12): level L's
+    // scene comes from the generator seeded with L + 1.
+    saved.level = 12;
+    auto bytes = Brantik::EncodeGameData(saved);
+    std::ofstream(folder / "data" / "GameSave.s", std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    Brantik::SaveManager::currentSave = Brantik::GameData{};
+    PlayRun loop =
+        Play("0.2 tap 540 960\n0.5 key E\n1.0 key R\n1.2 tap 540 960\n1.5 key E\n2.0 key R\n", 2.3);
+    std::vector<std::string> expected = {"SCN_Level_12"};
+    for (int level : {13, 14}) {
+        eng::Random::Seed(level + 1);
+        expected.push_back("SCN_Level_" + std::to_string(eng::Random::Range(5, 13)));
+    }
+    EXPECT_EQ(loop.LevelScenes(), expected);
+    EXPECT_EQ(loop.Named("level_end", "level"), (std::vector<std::string>{"12", "13"}));
+    EXPECT_EQ(SavedData().level, 14);
 }
 
 TEST_F(PlayCycleTest, TheSavedLevelIsWhereTheNextRunStarts) {

@@ -189,6 +189,27 @@ TEST_F(SaveManagerTest, AnUnwritableFolderStillStartsTheGame) {
     EXPECT_TRUE(savedPaths.empty());
 }
 
+TEST_F(SaveManagerTest, BackgroundWritesLandWholeAndReportOnceWaitedFor) {
+    SaveManager::SetBackgroundWrites(true);
+    SaveManager::currentSave = GameData{};
+    EXPECT_TRUE(SaveManager::SaveGame());
+    SaveManager::currentSave = Progress();
+    EXPECT_TRUE(SaveManager::SaveGame());  // may replace the first while it waits
+    SaveManager::WaitForWrites();
+    EXPECT_EQ(FileBytes(SaveFile()), Reference("progress.GameSave.s")) << "the newest record is on disk";
+    EXPECT_EQ(savedPaths, std::vector<std::string>(2, SaveFile().string())) << "one event a save, at once";
+    EXPECT_TRUE(log.Warnings().empty());
+    EXPECT_FALSE(fs::exists(AtomicFile::TempPathFor(SaveFile())));
+
+    // A failure is a warning on the main thread once the write has finished.
+    fs::remove(SaveFile());
+    fs::create_directory(SaveFile());
+    EXPECT_TRUE(SaveManager::SaveGame());
+    SaveManager::SetBackgroundWrites(false);  // waits and reports
+    EXPECT_TRUE(log.HasWarningContaining("Cannot write the save file " + SaveFile().string()));
+    EXPECT_TRUE(fs::is_directory(SaveFile()));
+}
+
 TEST_F(SaveManagerTest, ResetSaveRestoresTheInitialRecordWithoutWriting) {
     SaveManager::currentSave = Progress();
     SaveManager::ResetSave();

@@ -25,12 +25,13 @@ struct Voice {
 };
 
 const AudioClipLibrary& ShippedSounds() {
-    static AudioClipLibrary library = [] {
-        AudioClipLibrary l;
-        l.LoadFolder(std::filesystem::path(TARVO_SOURCE_DIR) / "content" / "sounds");
+    // The library owns the thread that makes its clips, so it stays where it was made.
+    static const AudioClipLibrary* library = [] {
+        auto* l = new AudioClipLibrary;
+        l->LoadFolder(std::filesystem::path(TARVO_SOURCE_DIR) / "content" / "sounds");
         return l;
     }();
-    return library;
+    return *library;
 }
 
 // Mixes the voices for `seconds` in 10 ms chunks, starting each at its time; returns the output.

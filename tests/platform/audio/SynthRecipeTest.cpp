@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <thread>
 
 #include "platform/audio/AudioClipLibrary.h"
 #include "platform/core/Log.h"
@@ -254,6 +255,37 @@ TEST(AudioClipLibrary, EachRecipeIsMadeOnce) {
     EXPECT_EQ(library.LoadFile(file), first);
     EXPECT_EQ(library.Get("beep"), first);
     EXPECT_NEAR(first->Length(), 0.1f, 1e-4f);
+}
+
+TEST(AudioClipLibrary, ClipsMadeInTheBackgroundOrOnDemandMatchTheRecipe) {
+    TempFolder folder;
+    const char* recipes[] = {R"({"length": 0.4, "seed": 3, "layers": [{"wave": "noise"}]})",
+                             R"({"length": 0.2, "loop": true, "layers": [{"wave": "sine"}]})",
+                             R"({"length": 0.3, "layers": [{"wave": "square"}]})"};
+    for (int i = 0; i < 3; ++i) folder.Write("s" + std::to_string(i) + ".json", recipes[i]);
+    AudioClipLibrary library;
+    ASSERT_EQ(library.LoadFolder(folder.path), 3);
+    // Asked for at once from two threads while the library's own thread may be making them too.
+    std::vector<float> seenByOther;
+    std::thread other([&] {
+        auto s = library.Get("s2")->Samples();
+        seenByOther.assign(s.begin(), s.end());
+    });
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        const AudioClip* clip = library.Get("s" + std::to_string(i));
+        ASSERT_NE(clip, nullptr);
+        AudioClip direct = Synthesize(ReadSynthRecipe(nlohmann::json::parse(recipes[i]), "test"), "direct");
+        auto made = clip->Samples();
+        EXPECT_EQ(std::vector<float>(made.begin(), made.end()),
+                  std::vector<float>(direct.Samples().begin(), direct.Samples().end()));
+        EXPECT_EQ(clip->IsLoop(), i == 1);
+    }
+    other.join();
+    auto s2 = library.Get("s2")->Samples();
+    EXPECT_EQ(seenByOther, std::vector<float>(s2.begin(), s2.end()));
+    library.WaitUntilMade();
+    for (int i = 0; i < 3; ++i) EXPECT_TRUE(library.Get("s" + std::to_string(i))->IsReady());
 }
 
 TEST(AudioClipLibrary, WavOfAClipHasItsSamples) {

@@ -1,0 +1,261 @@
+// The shipped game, headless, as a player gets it: the built-in player plays the shipped floors from
+// a fresh save, one fixed 1/60 s frame after another, and every frame is timed and its heap
+// allocations counted.
+// Allocations are counted at malloc itself, so every allocator underneath is seen: operator new (and
+// so the JSON library), Bullet's btAlignedAlloc and btAlloc, and plain malloc; and Bullet's recycling
+// pool counts each block it carves new. Only the frame thread
+// is counted; work handed to other threads (the save's writer, sound synthesis) is not frame work.
+// The frames of a scene load (the frame that loads and the one after it, whose first-frame hooks
+// meet every new object) are left out of the steady figures and give the reload time instead.
+// The physics ratio is our layer's whole physics step against the Bullet step inside it, on the
+// shipped floors' own worlds.
+// Ends with the figure lines game_frame_p50_share, game_frame_p99_share, game_frame_max_share
+// (shares of the 16.7 ms frame), game_frame_allocs (per steady frame), reload_ms and
+// physics_step_ratio.
+
+#include <benchmark/benchmark.h>
+#include <execinfo.h>
+#include <malloc.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/GameApp.h"
+#include "framework/SaveManager.h"
+#include "platform/core/Log.h"
+#include "platform/physics/BulletMemory.h"
+#include "platform/physics/PhysicsWorld.h"
+
+extern "C" {
+void* __libc_malloc(size_t);
+void* __libc_calloc(size_t, size_t);
+void* __libc_realloc(void*, size_t);
+void* __libc_memalign(size_t, size_t);
+void __libc_free(void*);
+}
+
+namespace {
+// Set on the frame thread only; other threads never count.
+thread_local bool tCounting = false;
+thread_local long tAllocations = 0;
+
+// With TARVO_BENCH_ALLOCATIONS=N set, the call stacks of the first N counted allocations are
+// printed at the end, to find where a steady frame allocates.
+constexpr int kTraceDepth = 14;
+struct Trace {
+    void* frames[kTraceDepth];
+    int depth;
+};
+Trace gTraces[256], gFrameTraces[16];
+int gTraceCount = 0, gTraceWanted = 0, gFrameTraceCount = 0;
+thread_local bool tInTrace = false;
+
+void Counted() {
+    ++tAllocations;
+    if (gTraceCount < gTraceWanted && gFrameTraceCount < 16 && !tInTrace) {
+        tInTrace = true;
+        Trace& t = gFrameTraces[gFrameTraceCount++];
+        t.depth = backtrace(t.frames, kTraceDepth);
+        tInTrace = false;
+    }
+}
+
+// The frame's stacks count once the frame turns out to be a steady one.
+void KeepFrameTraces() {
+    for (int i = 0; i < gFrameTraceCount && gTraceCount < gTraceWanted; ++i)
+        gTraces[gTraceCount++] = gFrameTraces[i];
+}
+
+void PrintTraces() {
+    for (int i = 0; i < gTraceCount; ++i) {
+        std::fprintf(stderr, "-- allocation %d in a steady frame:\n", i + 1);
+        backtrace_symbols_fd(gTraces[i].frames + 1, gTraces[i].depth - 1, 2);
+    }
+}
+}  // namespace
+
+extern "C" {
+void* malloc(size_t size) {
+    if (tCounting) Counted();
+    return __libc_malloc(size);
+}
+void* calloc(size_t count, size_t size) {
+    if (tCounting) Counted();
+    return __libc_calloc(count, size);
+}
+void* realloc(void* p, size_t size) {
+    if (tCounting) Counted();
+    return __libc_realloc(p, size);
+}
+void* memalign(size_t alignment, size_t size) {
+    if (tCounting) Counted();
+    return __libc_memalign(alignment, size);
+}
+void* aligned_alloc(size_t alignment, size_t size) {
+    if (tCounting) Counted();
+    return __libc_memalign(alignment, size);
+}
+int posix_memalign(void** out, size_t alignment, size_t size) {
+    if (tCounting) Counted();
+    void* p = __libc_memalign(alignment, size);
+    if (!p) return 12;  // ENOMEM
+    *out = p;
+    return 0;
+}
+void free(void* p) {
+    __libc_free(p);
+}
+}
+
+namespace {
+
+namespace fs = std::filesystem;
+constexpr double kFrameMs = 1000.0 / 60.0;
+constexpr long kFrames = 7000;  // about three floors of the built-in player
+
+double ThreadCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) * 1e-6;
+}
+
+struct Figures {
+    double p50 = 0, p99 = 0, max = 0;  // shares of a 60 Hz frame
+    double cpuP50 = 0, cpuP99 = 0;     // the same in the frame thread's own time, which load does not stretch
+    double allocsPerFrame = 0;
+    long framesWithAllocs = 0, maxAllocs = 0, steadyFrames = 0;
+    double reloadMs = 0;
+    double physicsRatio = 0;
+    int floorsPlayed = 0;
+} gFigures;
+
+double Percentile(std::vector<double> v, double q) {
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    auto i = static_cast<std::size_t>(q * static_cast<double>(v.size() - 1) + 0.5);
+    return v[std::min(i, v.size() - 1)];
+}
+
+void PlayFloors(benchmark::State& state) {
+    for (auto _ : state) {
+        fs::path data = fs::temp_directory_path() / ("tarvo-bench-game-" + std::to_string(::getpid()));
+        fs::remove_all(data);
+        fs::create_directories(data);
+        Brantik::SaveManager::currentSave = Brantik::GameData{};
+        Tarvo::CommandLine options;
+        options.headless = true;
+        options.autoplay = true;
+        options.dataDir = data.string();
+        std::vector<double> steadyMs, loadMs, steadyCpuMs;
+        steadyCpuMs.reserve(kFrames);
+        std::vector<long> allocs;
+        steadyMs.reserve(kFrames);
+        loadMs.reserve(64);
+        allocs.reserve(kFrames);
+        eng::PhysicsStepProfile physics{};
+        {
+            Tarvo::GameApp app;
+            std::string error;
+            if (!app.Start(options, error)) {
+                state.SkipWithError(error.c_str());
+                return;
+            }
+            double lastSinceLoad = -1;
+            long loadFramesLeft = 1;  // the first frame after Start meets every object
+            for (long f = 0; f < kFrames; ++f) {
+                const long poolBefore = eng::BulletMemory().fresh;
+                tAllocations = 0;
+                gFrameTraceCount = 0;
+                tCounting = true;
+                const double cpuStart = ThreadCpuMs();
+                auto start = std::chrono::steady_clock::now();
+                app.Frame(1.0f / 60.0f);
+                auto end = std::chrono::steady_clock::now();
+                const double cpuMs = ThreadCpuMs() - cpuStart;
+                tCounting = false;
+                // Bullet's pool growing is an allocation too, though it calls no malloc.
+                tAllocations += eng::BulletMemory().fresh - poolBefore;
+                double ms = std::chrono::duration<double, std::milli>(end - start).count();
+                double sinceLoad = eng::Time::TimeSinceSceneLoad();
+                if (sinceLoad < lastSinceLoad) {
+                    loadFramesLeft = 2;
+                    ++gFigures.floorsPlayed;
+                }
+                lastSinceLoad = sinceLoad;
+                if (loadFramesLeft > 0) {
+                    // The load frame and the frame after it together are what a reload costs.
+                    if (loadFramesLeft == 2 || loadMs.empty())
+                        loadMs.push_back(ms);
+                    else
+                        loadMs.back() += ms;
+                    --loadFramesLeft;
+                    continue;
+                }
+                KeepFrameTraces();
+                steadyMs.push_back(ms);
+                steadyCpuMs.push_back(cpuMs);
+                allocs.push_back(tAllocations);
+            }
+            if (auto* world = app.World().FindService<eng::PhysicsWorld>()) physics = world->StepProfile();
+            app.Quit();
+        }
+        fs::remove_all(data);
+        long total = 0;
+        for (long a : allocs) {
+            total += a;
+            if (a) ++gFigures.framesWithAllocs;
+            gFigures.maxAllocs = std::max(gFigures.maxAllocs, a);
+        }
+        gFigures.steadyFrames = static_cast<long>(steadyMs.size());
+        gFigures.allocsPerFrame = allocs.empty() ? 0 : double(total) / double(allocs.size());
+        gFigures.p50 = Percentile(steadyMs, 0.5) / kFrameMs;
+        gFigures.p99 = Percentile(steadyMs, 0.99) / kFrameMs;
+        gFigures.cpuP50 = Percentile(steadyCpuMs, 0.5) / kFrameMs;
+        gFigures.cpuP99 = Percentile(steadyCpuMs, 0.99) / kFrameMs;
+        gFigures.max = steadyMs.empty() ? 0 : *std::max_element(steadyMs.begin(), steadyMs.end()) / kFrameMs;
+        // The first entry is the start's first frame, not a reload.
+        if (loadMs.size() > 1) loadMs.erase(loadMs.begin());
+        gFigures.reloadMs = Percentile(loadMs, 0.5);
+        // The listeners' share is the game's own work on the reports, not the physics layer's.
+        gFigures.physicsRatio = physics.bulletSeconds > 0
+                                    ? (physics.totalSeconds - physics.listenerSeconds) / physics.bulletSeconds
+                                    : 0;
+        state.counters["p50_share"] = gFigures.p50;
+        state.counters["p99_share"] = gFigures.p99;
+        state.counters["allocs"] = gFigures.allocsPerFrame;
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    eng::Log::SetEchoToStderr(false);
+    if (const char* wanted = std::getenv("TARVO_BENCH_ALLOCATIONS"))
+        gTraceWanted = std::clamp(std::atoi(wanted), 0, 256);
+    benchmark::RegisterBenchmark("game/shipped_floors_autoplay", PlayFloors)
+        ->Iterations(1)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    PrintTraces();
+    std::printf("steady frames %ld, reloads %d, frames that allocate %ld, most in one frame %ld\n",
+                gFigures.steadyFrames, gFigures.floorsPlayed, gFigures.framesWithAllocs, gFigures.maxAllocs);
+    std::printf("figure game_frame_p50_share %.4f\n", gFigures.p50);
+    std::printf("figure game_frame_p99_share %.4f\n", gFigures.p99);
+    std::printf("figure game_frame_max_share %.4f\n", gFigures.max);
+    std::printf("figure game_frame_cpu_p50_share %.4f\n", gFigures.cpuP50);
+    std::printf("figure game_frame_cpu_p99_share %.4f\n", gFigures.cpuP99);
+    std::printf("figure game_frame_allocs %.3f\n", gFigures.allocsPerFrame);
+    std::printf("figure reload_ms %.2f\n", gFigures.reloadMs);
+    std::printf("figure physics_step_ratio %.3f\n", gFigures.physicsRatio);
+    return 0;
+}

@@ -1,0 +1,21 @@
+#pragma once
+// Bullet's memory from a recycling pool: the broadphase's tree nodes, contact manifolds, pooled
+// bodies coming back and the solver's arrays are freed and taken again all the time while a level
+// plays, and each of those would otherwise be a malloc. Blocks up to 64 KB come from size classes
+// in one reserved address range and go back to their class when freed; larger ones and those asked
+// for with a wider alignment go to malloc. Installed once per process before the first Bullet
+// object (PhysicsWorld does it); not under AddressSanitizer, which should see Bullet's own use of
+// its memory. Thread-safe.
+
+namespace eng {
+
+struct BulletMemoryStats {
+    long fresh = 0;   // blocks carved new out of the range: the pool growing
+    long reused = 0;  // blocks handed out again from a free list
+    long large = 0;   // went to malloc
+};
+
+void InstallBulletMemory();
+BulletMemoryStats BulletMemory();
+
+}  // namespace eng

@@ -1,0 +1,94 @@
+// Every shipped floor, loaded from a save that stands on it and played by the built-in player until
+// the floor ends: it must load without a warning, start, and reach an outcome.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+#include "app/GameApp.h"
+#include "framework/SaveFormat.h"
+#include "framework/SaveManager.h"
+#include "platform/core/Log.h"
+
+namespace Tarvo {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kShippedFloors = 12;
+
+class FloorsTest : public ::testing::TestWithParam<int> {
+protected:
+    void SetUp() override {
+        eng::Log::SetEchoToStderr(false);
+        folder = fs::temp_directory_path() /
+                 ("tarvo-floors-" + std::to_string(::getpid()) + "-" + std::to_string(GetParam()));
+        fs::remove_all(folder);
+        fs::create_directories(folder / "data");
+        Brantik::SaveManager::currentSave = Brantik::GameData{};
+    }
+    void TearDown() override {
+        fs::remove_all(folder);
+        eng::Log::SetEchoToStderr(true);
+    }
+    fs::path folder;
+};
+
+TEST_P(FloorsTest, TheBuiltInPlayerPlaysTheFloorToAnOutcome) {
+    const int floor = GetParam();
+    Brantik::GameData save;
+    save.level = floor;
+    auto bytes = Brantik::EncodeGameData(save);
+    std::ofstream(folder / "data" / "GameSave.s", std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+
+    CommandLine options;
+    options.headless = true;
+    options.autoplay = true;
+    options.dataDir = (folder / "data").string();
+    options.contentDir = std::string(TARVO_SOURCE_DIR) + "/content";
+    options.eventsFile = (folder / "events.jsonl").string();
+    options.frames = 60 * 90;
+    {
+        GameApp app;
+        std::string error;
+        ASSERT_TRUE(app.Start(options, error)) << error;
+        EXPECT_EQ(app.RunHeadless(), 0);
+    }
+    std::vector<nlohmann::json> events;
+    std::ifstream in(folder / "events.jsonl");
+    for (std::string line; std::getline(in, line);) events.push_back(nlohmann::json::parse(line));
+
+    std::vector<std::string> scenes, warnings;
+    const nlohmann::json* end = nullptr;
+    int kills = 0;
+    for (const auto& e : events) {
+        if (e["event"] == "scene_loaded") scenes.push_back(e["name"]);
+        if (e["event"] == "warning") warnings.push_back(e["message"]);
+        if (e["event"] == "kill") ++kills;
+        if (e["event"] == "level_end" && !end) end = &e;
+    }
+    EXPECT_NE(std::find(scenes.begin(), scenes.end(), "SCN_Level_" + std::to_string(floor)), scenes.end());
+    EXPECT_TRUE(warnings.empty()) << warnings.front();
+    ASSERT_NE(end, nullptr) << "floor " << floor << " never ended";
+    EXPECT_EQ((*end)["level"], floor);
+    // The built-in player fights: a floor it wins had enemies to shoot.
+    if ((*end)["won"] == true) {
+        EXPECT_GT(kills, 0);
+    }
+    std::cout << "floor " << floor << ": " << ((*end)["won"] == true ? "won" : "lost") << " with score "
+              << (*end)["score"] << ", " << kills << " kills\n";
+}
+
+INSTANTIATE_TEST_SUITE_P(ShippedFloors, FloorsTest, ::testing::Range(1, kShippedFloors + 1));
+
+}  // namespace
+}  // namespace Tarvo
