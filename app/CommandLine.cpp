@@ -1,6 +1,7 @@
 #include "app/CommandLine.h"
 
 #include <charconv>
+#include <cmath>
 #include <cstdlib>
 
 namespace Tarvo {
@@ -16,7 +17,28 @@ bool ParseNumber(const std::string& text, T& out) {
 bool ParseSeconds(const std::string& text, double& out) {
     char* end = nullptr;
     out = std::strtod(text.c_str(), &end);
-    return !text.empty() && end == text.c_str() + text.size();
+    // strtod takes "nan" and "inf" too: neither is a length of time a run can stop after.
+    return !text.empty() && end == text.c_str() + text.size() && std::isfinite(out);
+}
+
+// Longer than any run anyone means: 30 days, also in 60 Hz frames.
+constexpr double kMaxSeconds = 30.0 * 24 * 3600;
+constexpr long kMaxFrames = static_cast<long>(kMaxSeconds) * 60;
+
+// "--frames: ..." for a count that is not a whole number from `lowest` up to kMaxFrames.
+bool ParseFrameCount(const std::string& option, const std::string& text, long lowest, long& out,
+                     std::string& error) {
+    if (!ParseNumber(text, out) || out < lowest) {
+        error = option + ": expected a whole number of frames from " + std::to_string(lowest) + ", found \"" +
+                text + "\"";
+        return false;
+    }
+    if (out > kMaxFrames) {
+        error = option + ": " + text + " frames is more than 30 days at 60 frames a second (at most " +
+                std::to_string(kMaxFrames) + ")";
+        return false;
+    }
+    return true;
 }
 }  // namespace
 
@@ -86,16 +108,19 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
             auto v = value("a number of frames");
             if (!v) return std::nullopt;
             long n = 0;
-            if (!ParseNumber(*v, n) || n < 0)
-                return error = "--frames: expected a whole number of frames, found \"" + *v + "\"",
-                       std::nullopt;
+            if (!ParseFrameCount(a, *v, 0, n, error)) return std::nullopt;
             cl.frames = n;
         } else if (a == "--seconds") {
             auto v = value("a number of seconds");
             if (!v) return std::nullopt;
             double s = 0;
             if (!ParseSeconds(*v, s) || s < 0)
-                return error = "--seconds: expected a number of seconds, found \"" + *v + "\"", std::nullopt;
+                return error = "--seconds: expected a number of seconds from 0, found \"" + *v + "\"",
+                       std::nullopt;
+            if (s > kMaxSeconds)
+                return error = "--seconds: " + *v + " seconds is more than 30 days (at most " +
+                               std::to_string(static_cast<long>(kMaxSeconds)) + ")",
+                       std::nullopt;
             cl.seconds = s;
         } else if (a == "--input") {
             auto v = value("a file");
@@ -117,9 +142,7 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
             auto v = value("a frame number");
             if (!v) return std::nullopt;
             long n = 0;
-            if (!ParseNumber(*v, n) || n < 1)
-                return error = "--at-frame: expected a frame number from 1, found \"" + *v + "\"",
-                       std::nullopt;
+            if (!ParseFrameCount(a, *v, 1, n, error)) return std::nullopt;
             cl.screenshotFrame = n;
         } else if (a == "--window-size") {
             auto v = value("a size WxH");
@@ -136,9 +159,7 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
             auto v = value("a number of frames");
             if (!v) return std::nullopt;
             long n = 0;
-            if (!ParseNumber(*v, n) || n < 1)
-                return error = "--bench-frames: expected a number of frames, found \"" + *v + "\"",
-                       std::nullopt;
+            if (!ParseFrameCount(a, *v, 1, n, error)) return std::nullopt;
             cl.benchFrames = true;
             cl.benchFrameCount = n;
         } else {

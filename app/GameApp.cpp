@@ -2,7 +2,9 @@
 
 #include <chrono>
 #include <csignal>
+#include <filesystem>
 #include <iostream>
+#include <system_error>
 #include <thread>
 
 #include "app/AutoPlayer.h"
@@ -39,7 +41,7 @@ bool GameApp::Start(const CommandLine& opts, std::string& error) {
     if (!options.eventsFile.empty()) {
         if (options.eventsFile == "-") {
             eng::EventStream::SetWriter([](const nlohmann::json& line) {
-                std::cout << line.dump() << '\n' << std::flush;
+                std::cout << eng::EventStream::Format(line) << '\n' << std::flush;
             });
         } else {
             eventsFile.open(options.eventsFile, std::ios::trunc);
@@ -48,7 +50,7 @@ bool GameApp::Start(const CommandLine& opts, std::string& error) {
                 return false;
             }
             eng::EventStream::SetWriter([this](const nlohmann::json& line) {
-                eventsFile << line.dump() << '\n' << std::flush;
+                eventsFile << eng::EventStream::Format(line) << '\n' << std::flush;
             });
         }
         warningSink = eng::Log::AddSink([](const eng::LogMessage& m) {
@@ -66,11 +68,13 @@ bool GameApp::Start(const CommandLine& opts, std::string& error) {
         if (!recorder) return false;
     }
 
+    if (!LockDataFolder(error)) return false;
+
     content = std::make_unique<eng::ContentLibrary>(options.contentDir.empty() ? DefaultContentFolder()
                                                                                : options.contentDir);
     if (!content->LoadIndex(error)) return false;
     if (content->SceneList().empty()) {
-        error = "content/scenes.json lists no scene";
+        error = (content->Root() / "scenes.json").string() + ": /scenes: the scene list is empty";
         return false;
     }
 
@@ -94,6 +98,29 @@ bool GameApp::Start(const CommandLine& opts, std::string& error) {
     if (world->Scenes().empty()) {
         error = "the main scene \"" + content->SceneNameAt(0) + "\" could not be loaded";
         return false;
+    }
+    return true;
+}
+
+bool GameApp::LockDataFolder(std::string& error) {
+    const std::filesystem::path folder = eng::Storage::DataFolder();
+    std::error_code ec;
+    if (std::filesystem::exists(folder, ec) && !std::filesystem::is_directory(folder, ec)) {
+        error = "the data folder " + folder.string() + " is not a folder";
+        return false;
+    }
+    // A second copy on the same folder would save over this one's progress (or this one over its):
+    // it stops here with a message rather than play a game it cannot keep.
+    std::string message;
+    switch (dataFolderLock.Acquire(folder, message)) {
+        case eng::DataFolderLock::Outcome::Locked:
+            return true;
+        case eng::DataFolderLock::Outcome::HeldByAnother:
+            error = message;
+            return false;
+        case eng::DataFolderLock::Outcome::Unlockable:
+            eng::Log::Warning("storage", message);
+            return true;
     }
     return true;
 }

@@ -13,6 +13,7 @@
 #include "app/InputRecorder.h"
 #include "app/InputScript.h"
 #include "platform/core/ContentLibrary.h"
+#include "platform/core/DataFolderLock.h"
 #include "platform/core/World.h"
 
 namespace Tarvo {
@@ -57,7 +58,11 @@ public:
     };
 
 private:
+    bool LockDataFolder(std::string& error);
+
     CommandLine options;
+    // Held for the whole run, released last: no other copy may save here while this one plays.
+    eng::DataFolderLock dataFolderLock;
     std::unique_ptr<eng::ContentLibrary> content;
     std::unique_ptr<eng::World> world;
     std::optional<InputScript> script;

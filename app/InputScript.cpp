@@ -1,8 +1,10 @@
 #include "app/InputScript.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <system_error>
 
 namespace Tarvo {
 
@@ -59,6 +61,12 @@ std::optional<InputScript> InputScript::Parse(const std::string& text, std::stri
 }
 
 std::optional<InputScript> InputScript::Load(const std::string& path, std::string& error) {
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec)) {
+        // Opening a folder succeeds and reads as empty: the run would go on with no input at all.
+        error = path + ": is a folder, not an input script";
+        return std::nullopt;
+    }
     std::ifstream in(path);
     if (!in) {
         error = path + ": cannot open the input script";
@@ -66,6 +74,10 @@ std::optional<InputScript> InputScript::Load(const std::string& path, std::strin
     }
     std::stringstream text;
     text << in.rdbuf();
+    if (in.bad()) {
+        error = path + ": cannot read the input script";
+        return std::nullopt;
+    }
     auto script = Parse(text.str(), error);
     if (!script) error = path + ": " + error;
     return script;

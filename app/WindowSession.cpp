@@ -19,6 +19,7 @@ void DrawParticles(eng::World& world, eng::RenderFrame& frame) {
     auto* particles = world.FindService<eng::ParticleService>();
     if (!particles) return;
     for (eng::ParticleSystemComponent* ps : particles->Systems()) {
+        if (ps->drawnOnCanvas) continue;
         auto positions = ps->Positions();
         auto colors = ps->Colors();
         auto sizes = ps->Sizes();

@@ -36,6 +36,10 @@
 #include "platform/physics/Physics.h"
 #include "tests/support/AllocationCounter.h"
 
+// The counting operator new below is malloc underneath, which GCC takes for a mismatch when it
+// inlines a delete.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
 namespace {
 std::atomic<long> gAllocations{0};
 }

@@ -64,6 +64,7 @@ void Character::Hit(int damages) {
     life -= static_cast<float>(damages);
     if (eng::EventStream::Enabled())
         eng::EventStream::Emit("hit", {{"who", GetObject().Name()}, {"damage", damages}, {"life", life}});
+    OnHit.Invoke();
     if (life <= 0.0f) Die();
 }
 

@@ -40,7 +40,7 @@ public:
     // Raised with the character whenever any character dies.
     static eng::CallbackList<Character*> OnDeath;
     eng::Action OnDeathInstance;
-    eng::Action OnHit;  // for callers; the game raises it nowhere
+    eng::Action OnHit;  // raised by every hit, before a death it causes
     // Raised when this character hears the level start; its first behaviour subscribes here.
     eng::Action OnFirstBehaviourStart;
 

@@ -18,6 +18,7 @@ namespace Tarvo {
 ENG_REGISTER_COMPONENT(Enemy, "Enemy");
 
 eng::CallbackList<int> Enemy::OnChainKill;
+eng::CallbackList<Enemy*, int> Enemy::OnKillScored;
 
 void Enemy::Describe(eng::TypeBuilder<Enemy>& t) {
     t.Base<Character>()
@@ -73,8 +74,37 @@ void Enemy::EnemyGroup_NotifyMainCharaDetected() {
     if (!save.hasDisplayTuto) {
         save.hasDisplayTuto = true;
         Brantik::SaveManager::SaveGame();
-        if (tutoGroup) PopInCanvasGroup(*tutoGroup, 2.0f);
+        if (tutoGroup) {
+            PopInCanvasGroup(*tutoGroup, 2.0f);
+            tutorialShownBy = this;
+            if (eng::EventStream::Enabled())
+                eng::EventStream::Emit("tutorial", {{"shown", true}, {"who", GetObject().Name()}});
+        }
     }
+}
+
+void Enemy::NotifyPlayerShot() {
+    if (tutorialShownBy) tutorialShownBy->HideTutorial();
+}
+
+void Enemy::HideTutorial() {
+    if (tutorialShownBy != this) return;
+    tutorialShownBy = nullptr;
+    if (tutoGroup) {
+        // The pop-in may still be running on slowed time: it must not bring the hint back.
+        eng::tweens::Of(tutoGroup->GetObject()).Kill();
+        eng::CanvasGroup* g = tutoGroup;
+        eng::tweens::Float(
+            g->GetObject(), [g] { return g->Alpha(); }, [g](float a) { g->SetAlpha(a); }, 0.0f, 0.2f)
+            .SetUpdate(true);
+    }
+    if (eng::EventStream::Enabled())
+        eng::EventStream::Emit("tutorial", {{"shown", false}, {"who", GetObject().Name()}});
+}
+
+void Enemy::OnDestroy() {
+    if (tutorialShownBy == this) tutorialShownBy = nullptr;
+    Character::OnDestroy();
 }
 
 void Enemy::EnemyGroup_NotifyMainCharaDeath() {
@@ -102,10 +132,14 @@ void Enemy::Die() {
     if (eng::EventStream::Enabled())
         eng::EventStream::Emit("kill", {{"who", GetObject().Name()}, {"chain", chainKillCount}});
     if (GameManager_Tarvo* gm = GameManager_Tarvo::Instance()) gm->AddScore(chainKillCount * 100);
+    OnKillScored.Invoke(this, chainKillCount * 100);
 
     if (_body && _body->MainCollider) _body->MainCollider->SetEnabled(false);
     lastDeathTime = now;
-    if (tutoGroup) FadeCanvasGroup(*tutoGroup, 0.0f, 0.1f);
+    if (tutorialShownBy == this)
+        HideTutorial();
+    else if (tutoGroup)
+        FadeCanvasGroup(*tutoGroup, 0.0f, 0.1f);
     Character::Die();
 }
 

@@ -26,6 +26,8 @@ public:
     // Raised with the chain length when a kill continues a chain (2, 3, ...). The UI's kill labels
     // listen here, so a level without a UI loaded still plays.
     static eng::CallbackList<int> OnChainKill;
+    // Raised with the enemy and the points its death scored; the display pops them at the body.
+    static eng::CallbackList<Enemy*, int> OnKillScored;
 
     // Raised `delayToDetectPlayer` real seconds after the group was entered; behaviours start here.
     eng::Action OnPlayerDetected;
@@ -34,6 +36,8 @@ public:
     bool IsEnemy() const override { return true; }
 
     void EnemyGroup_NotifyMainCharaDetected();
+    // The player's first shot after the tutorial hint appeared: the hint has done its job.
+    static void NotifyPlayerShot();
     void EnemyGroup_NotifyMainCharaDeath();
     void Die() override;
     void OnFirstFrame() override;
@@ -44,6 +48,13 @@ public:
     eng::CanvasGroup* tutoGroup = nullptr;
     int position = 0;
     float delayToDetectPlayer = 0.0f;  // real seconds
+
+    void OnDestroy() override;
+
+private:
+    void HideTutorial();
+    // The enemy whose tutorial hint is up, if any.
+    static inline Enemy* tutorialShownBy = nullptr;
 };
 
 // Pop-ins shared by the enemies' world-space displays: scale from zero with out-back easing and a

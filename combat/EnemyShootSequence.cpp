@@ -51,9 +51,11 @@ void EnemyShootSequence::StartSequence(Bullet* enemyBullet) {
     if (MainCharacter* mc = MainCharacter::Instance()) mc->GetShot();
     Character* shooter = bullet && bullet->Owner ? bullet->Owner->Owner() : nullptr;
     if (vCamEnemyShoot && shooter) {
-        eng::Object* center = CenterOf(shooter);
-        vCamEnemyShoot->SetFollow(center);
-        vCamEnemyShoot->SetLookAt(center);
+        // From behind the shooter toward its target: the line of the shot reads at once.
+        vCamEnemyShoot->SetFollow(CenterOf(shooter));
+        eng::Object* victim = CenterOf(MainCharacter::Instance());
+        vCamEnemyShoot->SetLookAt(victim ? victim : CenterOf(shooter));
+        vCamEnemyShoot->Snap();
     }
     // The camera rides the bullet in.
     eng::AudioService::Of(GetWorld()).PlayOneShot("whoosh", 0.8f);

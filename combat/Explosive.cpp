@@ -10,6 +10,7 @@
 #include "platform/core/Object.h"
 #include "platform/fx/FeedbackPlayer.h"
 #include "platform/physics/Physics.h"
+#include "platform/tween/Tweens.h"
 
 namespace Tarvo {
 
@@ -22,12 +23,37 @@ Enemy* EnemyOf(eng::Collider& collider) {
     Character* c = body ? body->Owner() : nullptr;
     return c && c->IsEnemy() ? static_cast<Enemy*>(c) : nullptr;
 }
+
+// Along the ground, away from the blast, with the body turned to face it so the death pose falls
+// backwards. Whatever moved the body before (a run, a dive) is stopped.
+void ThrowAway(Enemy& enemy, eng::Vec3 blast, float distance, float duration) {
+    Character_Body* body = enemy.Body();
+    if (!body || distance <= 0.0f) return;
+    eng::Vec3 away = enemy.Position() - blast;
+    away.y = 0;
+    away = away.SqrLength() > 1e-6f ? away.Normalized() : eng::Vec3::Forward();
+    eng::tweens::Of(body->GetObject()).Kill();
+    if (eng::RigidBody* rb = body->GetObject().GetComponent<eng::RigidBody>())
+        rb->SetRotation(eng::Quat::LookRotation(away * -1.0f, eng::Vec3::Up()));
+    Enemy* e = &enemy;
+    eng::tweens::Vector(
+        body->GetObject(), [e] { return e->Position(); },
+        [e](eng::Vec3 p) {
+            e->SetPosition(p);
+            e->SetVelocity({});
+        },
+        enemy.Position() + away * distance, duration)
+        .SetEase(eng::EaseType::OutCubic)
+        .SetUpdate(true);
+}
 }  // namespace
 
 void Explosive::Describe(eng::TypeBuilder<Explosive>& t) {
     t.Field("triggerCollision", &Explosive::triggerCollision)
         .Field("triggerRange", &Explosive::triggerRange)
         .Field("mm_Explosion", &Explosive::mm_Explosion)
+        .Field("throwDistance", &Explosive::throwDistance)
+        .Field("throwDuration", &Explosive::throwDuration)
         .Method("Explode", &Explosive::Explode);
 }
 
@@ -74,7 +100,14 @@ void Explosive::Explode() {
     eng::Vec3 here = GetObject().Position();
     for (Enemy* enemy : inRangeEnemies) {
         float d = eng::Distance(enemy->Position(), here);
-        WaitToExecute([enemy] { enemy->Die(); }, d / kBlastSpeed, eng::Clock::Real);
+        float distance = throwDistance, duration = throwDuration;
+        WaitToExecute(
+            [enemy, here, distance, duration] {
+                bool wasAlive = !enemy->IsDead;
+                enemy->Die();
+                if (wasAlive) ThrowAway(*enemy, here, distance, duration);
+            },
+            d / kBlastSpeed, eng::Clock::Real);
     }
 }
 

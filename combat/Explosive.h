@@ -35,6 +35,10 @@ public:
     Trigger* triggerCollision = nullptr;
     Trigger* triggerRange = nullptr;
     eng::FeedbackPlayer* mm_Explosion = nullptr;
+    // How far the blast throws the enemies it kills, along the ground away from it, so the player
+    // sees what killed them.
+    float throwDistance = 2.5f;   // units
+    float throwDuration = 0.45f;  // real seconds
 
 private:
     void TriggerCollision_OnEnter(eng::Collider& collider);

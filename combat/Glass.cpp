@@ -6,6 +6,7 @@
 #include "platform/core/Object.h"
 #include "platform/core/Random.h"
 #include "platform/fx/AudioSourceComponent.h"
+#include "platform/physics/Physics.h"
 
 namespace Tarvo {
 
@@ -15,6 +16,7 @@ void Glass::Describe(eng::TypeBuilder<Glass>& t) {
     t.Field("trigger", &Glass::trigger)
         .Field("glassShattereds", &Glass::glassShattereds)
         .Field("breakSound", &Glass::breakSound)
+        .Field("shardSpeed", &Glass::shardSpeed)
         .Method("Break", &Glass::Break);
 }
 
@@ -26,8 +28,25 @@ void Glass::OnDestroy() {
     if (trigger) trigger->OnEnter.Remove(this, &Glass::Trigger_OnEnter);
 }
 
-void Glass::Trigger_OnEnter(eng::Collider&) {
+void Glass::Trigger_OnEnter(eng::Collider& collider) {
+    // The shards follow the bullet that broke the pane.
+    if (eng::RigidBody* rb = collider.GetObject().GetComponentInParent<eng::RigidBody>()) {
+        eng::Vec3 v = rb->Velocity();
+        if (v.SqrLength() > 1e-6f) hitDirection = v.Normalized();
+    }
     Break();
+}
+
+void Glass::Scatter(eng::Object& shattered) {
+    for (eng::Object* shard : shattered.Children()) {
+        eng::RigidBody* rb = shard->GetComponent<eng::RigidBody>();
+        if (!rb) continue;
+        eng::Vec3 spread{eng::Random::Range(-0.6f, 0.6f), eng::Random::Range(-0.2f, 0.7f),
+                         eng::Random::Range(-0.3f, 0.3f)};
+        rb->SetVelocity((hitDirection + spread) * (shardSpeed * eng::Random::Range(0.5f, 1.2f)));
+        rb->SetAngularVelocity({eng::Random::Range(-400.0f, 400.0f), eng::Random::Range(-400.0f, 400.0f),
+                                eng::Random::Range(-400.0f, 400.0f)});
+    }
 }
 
 void Glass::Break() {
@@ -41,7 +60,10 @@ void Glass::Break() {
         int index = eng::Random::Range(0, static_cast<int>(glassShattereds.size()));
         shattered = glassShattereds[static_cast<size_t>(index)];
     }
-    if (shattered) shattered->SetActive(true);
+    if (shattered) {
+        shattered->SetActive(true);
+        Scatter(*shattered);
+    }
     if (breakSound) breakSound->Play();
     if (trigger) trigger->GetObject().SetActive(false);
     if (shattered) GetWorld().Destroy(*shattered, kShatteredLifetime);

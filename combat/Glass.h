@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/core/Component.h"
+#include "platform/core/Math.h"
 #include "platform/core/TypeRegistry.h"
 
 namespace eng {
@@ -31,10 +32,14 @@ public:
     Trigger* trigger = nullptr;  // on the intact pane
     std::vector<eng::Object*> glassShattereds;
     eng::AudioSourceComponent* breakSound = nullptr;
+    // Units a second at which the shards fly on along the bullet's way, spread around it.
+    float shardSpeed = 4.0f;
 
 private:
     void Trigger_OnEnter(eng::Collider& collider);
+    void Scatter(eng::Object& shattered);
     bool isBroken = false;
+    eng::Vec3 hitDirection = eng::Vec3::Forward();
 };
 
 }  // namespace Tarvo

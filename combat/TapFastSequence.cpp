@@ -5,6 +5,7 @@
 #include "platform/core/Haptics.h"
 #include "platform/core/Input.h"
 #include "platform/core/Object.h"
+#include "platform/core/WellKnown.h"
 #include "platform/fx/AudioService.h"
 
 namespace Tarvo {
@@ -15,6 +16,7 @@ void TapFastSequence::StartSequence() {
     Sequence::StartSequence();
     tapSequenceUI = uiInstance;
     if (tapSequenceUI) tapSequenceUI->StartSequence();
+    if (!vCamTapFast) vCamTapFast = eng::WellKnown::Find(GetWorld(), vCamTapFastName);
     if (vCamTapFast) vCamTapFast->SetActive(true);
 }
 

@@ -2,6 +2,8 @@
 // The opening of the level: the player taps as fast as possible to fill a gauge whose value is the
 // run-up speed. No time limit; the start line ends it.
 
+#include <string>
+
 #include "framework/Sequence.h"
 
 namespace eng {
@@ -43,12 +45,15 @@ public:
     static void Describe(eng::TypeBuilder<TapFastSequence>& t) {
         t.Base<Brantik::Sequence>()
             .Field("vCamTapFast", &TapFastSequence::vCamTapFast)
+            .Field("vCamTapFastName", &TapFastSequence::vCamTapFastName)
             .Field("tapBonusPercent", &TapFastSequence::tapBonusPercent)
             .Field("decceleration", &TapFastSequence::decceleration)
             .Field("deccelerationMajoration", &TapFastSequence::deccelerationMajoration);
     }
 
     eng::Object* vCamTapFast = nullptr;
+    // The camera lives in the level: looked up by this well-known name when not set.
+    std::string vCamTapFastName;
     float tapBonusPercent = 0.1f;
     float decceleration = 0.3f;
     float deccelerationMajoration = 0.6f;

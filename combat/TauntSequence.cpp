@@ -1,6 +1,7 @@
 #include "combat/TauntSequence.h"
 
 #include "platform/core/Object.h"
+#include "platform/core/WellKnown.h"
 
 namespace Tarvo {
 
@@ -8,6 +9,7 @@ ENG_REGISTER_COMPONENT(TauntSequence, "TauntSequence");
 
 void TauntSequence::StartSequence() {
     Sequence::StartSequence();
+    if (!vCamTaunt) vCamTaunt = eng::WellKnown::Find(GetWorld(), vCamTauntName);
     if (vCamTaunt) vCamTaunt->SetActive(true);
 }
 

@@ -2,6 +2,8 @@
 // The view shown before the level starts: its camera is live from the game scene's start until the
 // level starts.
 
+#include <string>
+
 #include "framework/Sequence.h"
 
 namespace eng {
@@ -20,10 +22,14 @@ public:
     void OnDestroy() override;
 
     static void Describe(eng::TypeBuilder<TauntSequence>& t) {
-        t.Base<Brantik::Sequence>().Field("vCamTaunt", &TauntSequence::vCamTaunt);
+        t.Base<Brantik::Sequence>()
+            .Field("vCamTaunt", &TauntSequence::vCamTaunt)
+            .Field("vCamTauntName", &TauntSequence::vCamTauntName);
     }
 
     eng::Object* vCamTaunt = nullptr;
+    // The camera lives in the level: looked up by this well-known name when not set.
+    std::string vCamTauntName;
 
 private:
     static inline TauntSequence* instance = nullptr;

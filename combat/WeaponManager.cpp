@@ -1,8 +1,11 @@
 #include "combat/WeaponManager.h"
 
+#include <algorithm>
+
 #include "characters/MainCharacter.h"
 #include "combat/Weapon.h"
 #include "combat/WeaponSettings.h"
+#include "framework/GameDataRepair.h"
 #include "framework/SaveManager.h"
 #include "platform/core/Log.h"
 
@@ -33,11 +36,21 @@ void WeaponManager::InitPlayerWeapon() {
         Brantik::SaveManager::currentSave.currentWeaponID = id;
         Brantik::SaveManager::SaveGame();
     }
+    // An id beyond the progression (a damaged save, a forced id the content lacks) would leave the
+    // player unarmed: the nearest weapon it could mean is the last one (or the first, below 0).
+    const int last = static_cast<int>(gameWeapons.size()) - 1;
+    if (last >= 0 && (id < 0 || id > last)) {
+        const int repaired = std::clamp(id, 0, last);
+        eng::Log::Warning("weapon", "currentWeaponID " + std::to_string(id) + " names no weapon (ids 0 to " +
+                                        std::to_string(last) + "); using " + std::to_string(repaired));
+        id = repaired;
+        Brantik::SaveManager::currentSave.currentWeaponID = id;
+    }
     if (MainCharacter* mc = MainCharacter::Instance())
         mc->InitWeapon(GetPlayerWeapon(id));
     else
         eng::Log::Warning("weapon", "no main character to hold the weapon");
-    nextPlayerWeapon = GetPlayerWeapon(id + 1);
+    nextPlayerWeapon = GetPlayerWeapon(Brantik::SaturatingAdd(id, 1));
 }
 
 WeaponSettings* WeaponManager::CurrentPlayerWeapon() const {
@@ -48,7 +61,7 @@ WeaponSettings* WeaponManager::CurrentPlayerWeapon() const {
 void WeaponManager::NotifyplayerGetNewWeapon() {
     WeaponSettings* current = CurrentPlayerWeapon();
     int currentId = current ? current->id : Brantik::SaveManager::currentSave.currentWeaponID;
-    WeaponSettings* next = GetPlayerWeapon(currentId + 1);
+    WeaponSettings* next = GetPlayerWeapon(Brantik::SaturatingAdd(currentId, 1));
     if (!next) return;
     Brantik::SaveManager::currentSave.currentWeaponID = next->id;
     Brantik::SaveManager::SaveGame();

@@ -5,7 +5,11 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <string>
+#include <system_error>
+#include <vector>
 
 #include "platform/core/Storage.h"
 
@@ -60,10 +64,20 @@ bool FsyncRetrying(int fd) {
 
 }  // namespace
 
-std::filesystem::path AtomicFile::TempPathFor(const std::filesystem::path& target) {
-    std::filesystem::path temp = target;
-    temp += ".tmp";
-    return temp;
+bool AtomicFile::IsTemporaryOf(const std::filesystem::path& file, const std::filesystem::path& target) {
+    if (file.parent_path() != target.parent_path()) return false;
+    const std::string prefix = target.filename().string() + ".tmp";
+    return file.filename().string().rfind(prefix, 0) == 0;
+}
+
+void AtomicFile::RemoveStaleTemporaries(const std::filesystem::path& target) {
+    std::filesystem::path folder = target.parent_path();
+    if (folder.empty()) folder = ".";
+    std::error_code ec;
+    std::vector<std::filesystem::path> stale;
+    for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+        if (IsTemporaryOf(target.parent_path() / it->path().filename(), target)) stale.push_back(it->path());
+    for (const auto& path : stale) ::unlink(path.c_str());
 }
 
 const char* AtomicFile::StepName(Step step) {
@@ -84,26 +98,30 @@ const char* AtomicFile::StepName(Step step) {
 
 AtomicWriteResult AtomicFile::Write(const std::filesystem::path& target, std::span<const std::uint8_t> bytes,
                                     const StepHook& hook) {
-    const std::filesystem::path temp = TempPathFor(target);
     std::filesystem::path folder = target.parent_path();
     if (folder.empty()) folder = ".";
 
     auto interrupted = [&](Step step) { return hook && !hook(step); };
+    // A name of this write's own, made and opened in one step (O_EXCL): nothing another writer
+    // (another copy of the game, a stale file) does to its own temporary file can reach ours.
+    std::string pattern = target.string() + ".tmp-XXXXXX";
+    Descriptor file(::mkostemp(pattern.data(), O_CLOEXEC));
+    if (file.Get() < 0) {
+        std::filesystem::path shown = target;
+        shown += ".tmp";
+        return {false, Failure("create a temporary file", shown, errno), {}};
+    }
+    const std::filesystem::path temp = pattern;
     auto interruption = [&](Step step) {
-        return AtomicWriteResult{false, "writing " + target.string() + " was interrupted " + StepName(step)};
+        return AtomicWriteResult{false, "writing " + target.string() + " was interrupted " + StepName(step),
+                                 temp};
     };
-
-    // A stale temporary file may be left by an interrupted write, possibly read-only: remove it
-    // rather than open it, so the new one always starts empty and ours alone.
-    if (::unlink(temp.c_str()) != 0 && errno != ENOENT) return {false, Failure("remove", temp, errno)};
-    Descriptor file(::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644));
-    if (file.Get() < 0) return {false, Failure("create", temp, errno)};
     if (interrupted(Step::TempCreated)) return interruption(Step::TempCreated);
 
     auto fail = [&](const char* doing, const std::filesystem::path& path, int error) {
         // A plain failure (not a simulated crash) cleans up after itself.
         ::unlink(temp.c_str());
-        return AtomicWriteResult{false, Failure(doing, path, error)};
+        return AtomicWriteResult{false, Failure(doing, path, error), temp};
     };
 
     int error = 0;
@@ -123,11 +141,11 @@ AtomicWriteResult AtomicFile::Write(const std::filesystem::path& target, std::sp
     // Without this the rename itself may be lost on power failure. Some file systems cannot sync a
     // folder (EINVAL); there is nothing more to do there.
     Descriptor dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (dir.Get() < 0) return {false, Failure("open the folder", folder, errno)};
+    if (dir.Get() < 0) return {false, Failure("open the folder", folder, errno), temp};
     if (!FsyncRetrying(dir.Get()) && errno != EINVAL && errno != ENOTSUP)
-        return {false, Failure("flush the folder", folder, errno)};
+        return {false, Failure("flush the folder", folder, errno), temp};
     eng::Storage::NotifyWritten();
-    return {true, ""};
+    return {true, "", temp};
 }
 
 }  // namespace Brantik

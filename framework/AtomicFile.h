@@ -1,7 +1,8 @@
 #pragma once
 // Replacing a file so that an interruption at any moment leaves either the old content or the new
-// content whole: write a temporary file beside the target, fsync it, rename it over the target,
-// fsync the folder. POSIX file calls; main thread.
+// content whole: write a temporary file of this write's own beside the target, fsync it, rename it
+// over the target, fsync the folder. Two writers of one target never touch each other's temporary
+// file, so the last rename always moves a whole file into place. POSIX file calls.
 
 #include <cstdint>
 #include <filesystem>
@@ -15,6 +16,8 @@ struct AtomicWriteResult {
     bool ok = false;
     // What failed, naming the file; empty when ok.
     std::string error;
+    // The temporary file this write used (empty if none was made); gone unless the write was cut short.
+    std::filesystem::path temporary;
 };
 
 class AtomicFile {
@@ -36,9 +39,11 @@ public:
     static AtomicWriteResult Write(const std::filesystem::path& target, std::span<const std::uint8_t> bytes,
                                    const StepHook& hook = {});
 
-    // The temporary file beside `target`: its name + ".tmp". A stale one from an interrupted write is
-    // replaced by the next write.
-    static std::filesystem::path TempPathFor(const std::filesystem::path& target);
+    // Whether `file` is a temporary file of a write of `target` (its name + ".tmp" + anything).
+    static bool IsTemporaryOf(const std::filesystem::path& file, const std::filesystem::path& target);
+    // Removes the temporary files that interrupted writes of `target` left beside it. Only for the
+    // owner of the folder: a temporary file of a write still running elsewhere would go too.
+    static void RemoveStaleTemporaries(const std::filesystem::path& target);
     static const char* StepName(Step step);
 };
 

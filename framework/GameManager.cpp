@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "framework/GameDataRepair.h"
 #include "framework/SaveManager.h"
 #include "platform/core/ContentLibrary.h"
 #include "platform/core/EventStream.h"
@@ -98,7 +99,7 @@ void GameManager::LevelFailed() {
 void GameManager::LevelSuccess() {
     isLevelStartedState = false;
     Broadcast([](GameBehaviour& b) { b.NotifyLevelEnd(); });
-    SaveManager::currentSave.level += 1;
+    SaveManager::currentSave.level = SaturatingAdd(SaveManager::currentSave.level, 1);
     SaveManager::SaveGame();
     GameEnd();
 }

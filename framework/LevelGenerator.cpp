@@ -1,5 +1,8 @@
 #include "framework/LevelGenerator.h"
 
+#include <cstdint>
+
+#include "framework/GameDataRepair.h"
 #include "framework/SaveManager.h"
 #include "platform/core/Object.h"
 #include "platform/core/Random.h"
@@ -11,8 +14,9 @@ ENG_REGISTER_COMPONENT(LevelGenerator, "LevelGenerator");
 int LevelGenerator::SceneNumberForLevel(int level) const {
     if (level <= levelCount) return level;
     eng::Random::State saved = eng::Random::GetState();
-    eng::Random::Seed(level + seed);
-    int number = eng::Random::Range(minLevelToLoop, levelCount + 1);
+    // Wide, then folded into the seed's 32 bits: a level near the top of the range must not overflow.
+    eng::Random::Seed(static_cast<std::int32_t>(static_cast<std::uint32_t>(std::int64_t{level} + seed)));
+    int number = eng::Random::Range(minLevelToLoop, SaturatingAdd(levelCount, 1));
     eng::Random::SetState(saved);
     return number;
 }

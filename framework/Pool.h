@@ -19,6 +19,10 @@ namespace Brantik {
 
 // One kind of pooled object.
 struct Pool {
+    // Far above what any level needs (the largest shipped pool holds 80), far below what exhausts
+    // memory: a larger size is a mistake in the content.
+    static constexpr int kMaxSize = 10000;
+
     std::string tag;
     eng::TemplateRef pooledTemplate;
     eng::Object* parent = nullptr;

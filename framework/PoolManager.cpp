@@ -30,8 +30,15 @@ void PoolManager::InitPools() {
     eng::ContentLibrary* content = world.Content() ? world.Content() : eng::ContentLibrary::Current();
     for (const Pool& pool : pools) {
         Ring ring;
-        ring.objects.reserve(static_cast<size_t>(std::max(pool.size, 0)));
-        for (int i = 0; i < pool.size; ++i) {
+        int size = pool.size;
+        if (size > Pool::kMaxSize) {
+            eng::Log::Warning("pool", "the pool \"" + pool.tag + "\" asks for " + std::to_string(size) +
+                                          " copies; making the largest pool, " +
+                                          std::to_string(Pool::kMaxSize));
+            size = Pool::kMaxSize;
+        }
+        ring.objects.reserve(static_cast<size_t>(std::max(size, 0)));
+        for (int i = 0; i < size; ++i) {
             eng::Object* copy = content ? content->Instantiate(world, pool.pooledTemplate,
                                                                pool.parent ? pool.parent : &GetObject())
                                         : nullptr;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "framework/AtomicFile.h"
+#include "framework/GameDataRepair.h"
 #include "framework/SaveFormat.h"
 #include "framework/SaveWriter.h"
 #include "platform/core/EventStream.h"
@@ -142,9 +143,17 @@ bool SaveManager::SaveGame() {
 
 std::optional<GameData> SaveManager::LoadGame() {
     try {
-        // The file must hold what was saved before it is read back.
-        WaitForWrites();
         const fs::path path = SavePath();
+        // A record still on its way to the disk is what the file is about to hold: read that, without
+        // waiting for the disk in the middle of a scene load.
+        if (gBackground) {
+            std::vector<std::uint8_t> pending;
+            if (Writer().Pending(path, pending)) {
+                SaveDecodeResult decoded = DecodeGameData(pending);
+                if (decoded.data) return decoded.data;
+            }
+        }
+        WaitForWrites();
         std::error_code ec;
         if (fs::symlink_status(path, ec).type() == fs::file_type::not_found) {
             eng::Log::Warning(kTag, "Creating save file in " + path.string());
@@ -152,11 +161,18 @@ std::optional<GameData> SaveManager::LoadGame() {
             // on with the record in memory.
             if (!WriteRecord(currentSave)) return currentSave;
         }
+        // Left by interrupted writes; this copy owns the folder, so none of them is still being written.
+        AtomicFile::RemoveStaleTemporaries(path);
         FileRead read = ReadSaveFile(path);
         std::string problem = std::move(read.error);
         if (problem.empty()) {
             SaveDecodeResult decoded = DecodeGameData(read.bytes);
-            if (decoded.data) return decoded.data;
+            if (decoded.data) {
+                // The file stays as it is until the next save writes the repaired record.
+                for (const std::string& change : RepairGameData(*decoded.data))
+                    eng::Log::Warning(kTag, "The save file " + path.string() + ": " + change);
+                return decoded.data;
+            }
             problem = std::move(decoded.error);
         }
         return SetAsideAndStartFresh(path, problem);

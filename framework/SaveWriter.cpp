@@ -49,6 +49,20 @@ void SaveWriter::Wait() {
     idle.wait(lock, [this] { return jobs.empty() && !writing; });
 }
 
+bool SaveWriter::Pending(const std::filesystem::path& target, std::vector<std::uint8_t>& out) {
+    std::lock_guard lock(mutex);
+    for (auto it = jobs.rbegin(); it != jobs.rend(); ++it)
+        if (it->target == target) {
+            out = it->bytes;
+            return true;
+        }
+    if (writing && current.target == target) {
+        out = current.bytes;
+        return true;
+    }
+    return false;
+}
+
 void SaveWriter::TakeFinished(std::vector<Finished>& out) {
     std::lock_guard lock(mutex);
     for (Finished& f : finished) out.push_back(std::move(f));
@@ -60,14 +74,14 @@ void SaveWriter::Run() {
     for (;;) {
         wake.wait(lock, [this] { return stopping || !jobs.empty(); });
         if (jobs.empty()) return;  // stopping with nothing left to write
-        Job job = std::move(jobs.front());
+        current = std::move(jobs.front());
         jobs.pop_front();
         writing = true;
         lock.unlock();
-        AtomicWriteResult result = AtomicFile::Write(job.target, job.bytes);
+        AtomicWriteResult result = AtomicFile::Write(current.target, current.bytes);
         lock.lock();
         writing = false;
-        finished.push_back({std::move(job.target), std::move(result)});
+        finished.push_back({current.target, std::move(result)});
         if (jobs.empty()) idle.notify_all();
     }
 }

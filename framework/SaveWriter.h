@@ -32,6 +32,8 @@ public:
     void Queue(std::filesystem::path target, std::vector<std::uint8_t> bytes);
     // Returns once everything queued so far is written (or has failed).
     void Wait();
+    // The newest record queued for `target` and not yet written whole, into `out`; false when none.
+    bool Pending(const std::filesystem::path& target, std::vector<std::uint8_t>& out);
     // Moves the results of the writes finished since the last call into `out`, oldest first.
     void TakeFinished(std::vector<Finished>& out);
 
@@ -47,6 +49,7 @@ private:
     std::deque<Job> jobs;
     std::vector<Finished> finished;
     bool writing = false;
+    Job current;  // being written
     bool stopping = false;
     std::thread thread;
 };

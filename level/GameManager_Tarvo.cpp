@@ -1,8 +1,11 @@
 #include "level/GameManager_Tarvo.h"
 
+#include <algorithm>
+
 #include "characters/MainCharacter.h"
 #include "combat/TapFastSequence.h"
 #include "combat/TauntSequence.h"
+#include "framework/GameDataRepair.h"
 #include "framework/SaveManager.h"
 #include "level/LevelManager_Tarvo.h"
 #include "platform/core/EventStream.h"
@@ -24,7 +27,8 @@ void GameManager_Tarvo::Describe(eng::TypeBuilder<GameManager_Tarvo>& t) {
         .Field("mmResetTimeScale", &GameManager_Tarvo::mmResetTimeScale)
         .Field("tauntSequence", &GameManager_Tarvo::tauntSequence)
         .Field("tapFastSequence", &GameManager_Tarvo::tapFastSequence)
-        .Field("delayToDisplayScreenRewardLoading", &GameManager_Tarvo::delayToDisplayScreenRewardLoading);
+        .Field("delayToDisplayScreenRewardLoading", &GameManager_Tarvo::delayToDisplayScreenRewardLoading)
+        .Field("keyEveryFloors", &GameManager_Tarvo::keyEveryFloors);
 }
 
 void GameManager_Tarvo::OnCreate() {
@@ -75,7 +79,8 @@ void GameManager_Tarvo::AddScore(int scoreBonus) {
 }
 
 void GameManager_Tarvo::RegisterEndLevelScore() {
-    Brantik::SaveManager::currentSave.currencyCount += score;
+    int& coins = Brantik::SaveManager::currentSave.currencyCount;
+    coins = Brantik::SaturatingAdd(coins, score);
 }
 
 void GameManager_Tarvo::LevelStart() {
@@ -103,6 +108,8 @@ void GameManager_Tarvo::LevelManager_NotifyLevelComplete() {
     RegisterEndLevelScore();
     bool wasRunning = IsLevelStarted();
     int level = Brantik::SaveManager::currentSave.level;
+    // Before the kit's win saves, so the key is in the same save as the next level.
+    bool keyEarned = wasRunning && AwardKey(level);
     GameManager::LevelManager_NotifyLevelComplete();
     if (wasRunning) {
         ReportLevelEnd(true, level, "");
@@ -111,9 +118,9 @@ void GameManager_Tarvo::LevelManager_NotifyLevelComplete() {
         audio.PlayOneShot("win");
     }
     WaitToExecute(
-        [this] {
+        [this, keyEarned] {
             if (UIManager_Tarvo* ui = UIManager_Tarvo::Instance()) {
-                ui->GameManager_NotifyLevelComplete(score);
+                ui->GameManager_NotifyLevelComplete(score, keyEarned);
                 return;
             }
             // The reward screens come with the user interface; without it the hand-over is skipped.
@@ -123,6 +130,18 @@ void GameManager_Tarvo::LevelManager_NotifyLevelComplete() {
             }
         },
         delayToDisplayScreenRewardLoading, eng::Clock::Game);
+}
+
+bool GameManager_Tarvo::AwardKey(int levelWon) {
+    if (keyEveryFloors <= 0 || levelWon <= 0 || levelWon % keyEveryFloors != 0) return false;
+    int& keys = Brantik::SaveManager::currentSave.keyCount;
+    UIManager_Tarvo* ui = UIManager_Tarvo::Instance();
+    int row = ui ? ui->MaxKeyCount() : 0;
+    // A full row waits for the chest room; the count never runs past it.
+    if (row > 0 && keys >= row) return false;
+    keys = std::max(0, keys) + 1;
+    if (eng::EventStream::Enabled()) eng::EventStream::Emit("key", {{"keys", keys}, {"level", levelWon}});
+    return true;
 }
 
 void GameManager_Tarvo::LevelManager_NotifyLevelFailed(const std::string& loseMessage) {

@@ -50,6 +50,8 @@ public:
     TauntSequence* tauntSequence = nullptr;
     TapFastSequence* tapFastSequence = nullptr;
     float delayToDisplayScreenRewardLoading = 3.0f;
+    // A key for every this many floors won (0: floors earn no key); a full row opens the chest room.
+    int keyEveryFloors = 0;
 
 protected:
     void LevelStart() override;
@@ -58,6 +60,8 @@ private:
     void ReportLevelEnd(bool won, int level, const std::string& message);
 
     int score = 0;
+    // Adds the key a win may earn; true when one was added.
+    bool AwardKey(int levelWon);
     bool warnedNoUiManager = false;
     MainCharacter* watchedCharacter = nullptr;
     static inline GameManager_Tarvo* instance = nullptr;

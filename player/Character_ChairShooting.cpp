@@ -186,6 +186,7 @@ void Character_ChairShooting::Shoot() {
         if (!isSlowMoMode && chairRidingAbility) chairRidingAbility->NotifyShootingDirection(direction);
     }
     if (shootSound) shootSound->PlayRandom();
+    Enemy::NotifyPlayerShot();
     if (aimIKTarget) aimIKTarget->SetPosition(target);
     lastShootTime = eng::Time::GameTime();
 }

@@ -4,8 +4,10 @@
 
 #include "framework/SaveManager.h"
 #include "platform/canvas/Graphic.h"
+#include "platform/core/EventStream.h"
 #include "platform/core/Object.h"
 #include "platform/tween/Tweens.h"
+#include "ui/EndScoreCoinCloudSequence.h"
 #include "ui/UIButton.h"
 #include "ui/UIChestRoomCell.h"
 #include "ui/UIChestRoomKey.h"
@@ -22,6 +24,7 @@ void Screen_ChestRoom::Describe(eng::TypeBuilder<Screen_ChestRoom>& t) {
         .Field("keys", &Screen_ChestRoom::keys)
         .Field("grid", &Screen_ChestRoom::grid)
         .Field("TXT_currency", &Screen_ChestRoom::TXT_currency)
+        .Field("coinCloud", &Screen_ChestRoom::coinCloud)
         .Field("moreKeyGroup", &Screen_ChestRoom::moreKeyGroup)
         .Field("BTN_moreKeys", &Screen_ChestRoom::BTN_moreKeys)
         .Field("BTN_noThanks", &Screen_ChestRoom::BTN_noThanks)
@@ -112,10 +115,27 @@ void Screen_ChestRoom::UIChestRoomCell_OnCellClick(UIChestRoomCell& cell) {
         DisplayMoreKeysOffer();
 
     cell.Reveal();
+    PayChest(cell);
     const size_t spent = static_cast<size_t>(currentKeyCount - 1);
     if (spent < keys.size() && keys[spent]) keys[spent]->DisableKey();
     --currentKeyCount;
     --cellsLeft;
+}
+
+void Screen_ChestRoom::PayChest(UIChestRoomCell& cell) {
+    if (cell.coins <= 0) return;
+    SaveManager::currentSave.currencyCount += cell.coins;
+    if (eng::EventStream::Enabled())
+        eng::EventStream::Emit("chest_opened",
+                               {{"coins", cell.coins}, {"total", SaveManager::currentSave.currencyCount}});
+    if (coinCloud) {
+        // The cloud bursts from the opened chest.
+        coinCloud->GetObject().SetPosition(cell.GetObject().Position());
+        coinCloud->StartSequence(cell.coins);
+    } else if (TXT_currency) {
+        TXT_currency->SetText(std::to_string(SaveManager::currentSave.currencyCount));
+    }
+    SaveManager::SaveGame();
 }
 
 void Screen_ChestRoom::DisplayNext() {

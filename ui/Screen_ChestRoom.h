@@ -16,6 +16,8 @@ class Text;
 
 namespace Brantik {
 
+class EndScoreCoinCloudSequence;
+
 class UIButton;
 class UIChestRoomCell;
 class UIChestRoomKey;
@@ -42,6 +44,8 @@ public:
     std::vector<UIChestRoomKey*> keys;
     eng::Object* grid = nullptr;
     eng::Text* TXT_currency = nullptr;
+    // Counts a chest's coins into TXT_currency with flying coins; without it the count jumps.
+    EndScoreCoinCloudSequence* coinCloud = nullptr;
     eng::Object* moreKeyGroup = nullptr;
     UIButton* BTN_moreKeys = nullptr;
     UIButton* BTN_noThanks = nullptr;
@@ -59,6 +63,7 @@ private:
     void BTN_noThanks_OnClick();
     void BTN_next_OnClick();
     void UIChestRoomCell_OnCellClick(UIChestRoomCell& cell);
+    void PayChest(UIChestRoomCell& cell);
     void DisplayNext();
     void DisplayMoreKeysOffer();
     void RefillKeys();

@@ -1,10 +1,12 @@
 #include "ui/Screen_HUD.h"
 
+#include <charconv>
 #include <string>
 
 #include "framework/SaveManager.h"
 #include "platform/camera/CameraBrain.h"
 #include "platform/canvas/Graphic.h"
+#include "platform/core/EventStream.h"
 #include "platform/core/Object.h"
 #include "platform/fx/ParticleSystemComponent.h"
 #include "platform/tween/TweenService.h"
@@ -34,6 +36,9 @@ void Screen_HUD::Describe(eng::TypeBuilder<Screen_HUD>& t) {
         .Field("updateTuto", &Screen_HUD::updateTuto)
         .Field("canvasTransform", &Screen_HUD::canvasTransform)
         .Field("enemyPos", &Screen_HUD::enemyPos)
+        .Field("scorePopups", &Screen_HUD::scorePopups)
+        .Field("popupHold", &Screen_HUD::popupHold)
+        .Field("popupFlyTime", &Screen_HUD::popupFlyTime)
         .Method("DisplayScore", &Screen_HUD::DisplayScore)
         .Method("HideScore", &Screen_HUD::HideScore);
 }
@@ -51,6 +56,8 @@ eng::Tween FadeText(eng::Text* text, float to, float duration) {
 void Screen_HUD::OnCreate() {
     for (eng::RectTransform* label : {RT_doubleKill, RT_tripleKill, RT_multiKill})
         if (label) label->GetObject().SetLocalScale({0, 0, 0});
+    for (eng::Text* popup : scorePopups)
+        if (popup) popup->GetObject().SetActive(false);
 }
 
 void Screen_HUD::Display() {
@@ -113,6 +120,58 @@ void Screen_HUD::DisplayKillFeedbacks(int killNumber) {
     ResetTween1 = ShrinkIfShown(others[0]);
     ResetTween2 = ShrinkIfShown(others[1]);
     ShowKillLabel(chosen, fx);
+    if (eng::EventStream::Enabled()) {
+        auto* text = chosen ? chosen->GetObject().GetComponent<eng::Text>() : nullptr;
+        eng::EventStream::Emit(
+            "kill_label", {{"chain", killNumber}, {"text", text ? text->GetText() : std::string_view{}}});
+    }
+}
+
+eng::Vec3 Screen_HUD::CanvasPointOf(eng::Vec3 worldPosition) const {
+    eng::Vec3 viewport = eng::CameraBrain::Of(GetWorld()).WorldToViewportPoint(worldPosition);
+    eng::UiPoint size = canvasTransform ? canvasTransform->Size() : eng::UiPoint{1080, 1920};
+    return {viewport.x * size.x - size.x * 0.5f, viewport.y * size.y - size.y * 0.5f, 0};
+}
+
+void Screen_HUD::ShowScorePopup(eng::Vec3 worldPosition, int points) {
+    if (eng::EventStream::Enabled()) eng::EventStream::Emit("popup", {{"points", points}});
+    if (scorePopups.empty()) return;
+    eng::Text* popup = scorePopups[nextPopup % scorePopups.size()];
+    nextPopup = (nextPopup + 1) % scorePopups.size();
+    if (!popup) return;
+
+    char digits[16];
+    digits[0] = '+';
+    auto end = std::to_chars(digits + 1, digits + sizeof digits, points).ptr;
+    popup->SetText(std::string_view(digits, static_cast<size_t>(end - digits)));
+
+    eng::Object& object = popup->GetObject();
+    eng::tweens::Of(object).Kill();
+    object.SetActive(true);
+    object.SetLocalPosition(CanvasPointOf(worldPosition));
+    object.SetLocalScale({0, 0, 0});
+    popup->SetAlpha(1.0f);
+
+    // Where the score sits, about the canvas centre, like the popup's own position.
+    eng::Vec3 scoreAt{0, 700, 0};
+    if (TXT_score && canvasTransform) {
+        eng::UiRect score = TXT_score->GetObject().GetComponent<eng::RectTransform>()->Rect();
+        eng::UiRect canvas = canvasTransform->Rect();
+        scoreAt = {score.x + score.width * 0.5f - (canvas.x + canvas.width * 0.5f),
+                   score.y + score.height * 0.5f - (canvas.y + canvas.height * 0.5f), 0};
+    }
+    eng::tweens::Scale(object, 1.0f, 0.18f).SetEase(eng::EaseType::OutBack, 2.5f).SetUpdate(true);
+    eng::Object* target = &object;
+    eng::Text* text = TXT_score;
+    eng::tweens::LocalMove(object, scoreAt, popupFlyTime)
+        .SetDelay(popupHold)
+        .SetEase(eng::EaseType::InCubic)
+        .SetUpdate(true)
+        .OnComplete([target, text] {
+            target->SetActive(false);
+            if (text) UIUtils::BumpText(text, 0.3f, 0.15f, 1);
+        });
+    eng::tweens::Scale(object, 0.55f, popupFlyTime).SetDelay(popupHold).SetUpdate(true);
 }
 
 void Screen_HUD::ShowKillLabel(eng::RectTransform* label, eng::ParticleSystemComponent* fx) {

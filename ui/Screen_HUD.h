@@ -4,6 +4,8 @@
 // kill labels run on real time so slow motion does not stretch them. Not a registered screen: once
 // shown it stays until the scene reloads.
 
+#include <vector>
+
 #include "platform/core/Math.h"
 #include "platform/tween/EaseContent.h"
 #include "platform/tween/TweenSystem.h"
@@ -33,6 +35,8 @@ public:
     void DisplayScore();
     // 2: double, 3: triple, 4 or more: multi; the labels still showing shrink away.
     void DisplayKillFeedbacks(int killNumber);
+    // A "+200" that pops at `worldPosition` and flies to the score (real time).
+    void ShowScorePopup(eng::Vec3 worldPosition, int points);
     // The first level's tutorial is shown by the enemy itself.
     void DisplayTutoOnEnemy(eng::Vec3 enemyPosition) { (void)enemyPosition; }
 
@@ -57,6 +61,10 @@ public:
     bool updateTuto = false;
     eng::RectTransform* canvasTransform = nullptr;
     eng::Vec3 enemyPos{};
+    // The score popups, used in turn: the oldest one still flying is taken over.
+    std::vector<eng::Text*> scorePopups;
+    float popupHold = 0.3f;      // real seconds at the enemy after the pop
+    float popupFlyTime = 0.45f;  // real seconds to the score
 
     eng::TweenHandle ResetTween1;
     eng::TweenHandle ResetTween2;
@@ -64,6 +72,10 @@ public:
 private:
     void ShowKillLabel(eng::RectTransform* label, eng::ParticleSystemComponent* fx);
     eng::TweenHandle ShrinkIfShown(eng::RectTransform* label);
+    // The canvas point (about the canvas centre) of a world position.
+    eng::Vec3 CanvasPointOf(eng::Vec3 worldPosition) const;
+
+    size_t nextPopup = 0;
 };
 
 }  // namespace Brantik

@@ -14,6 +14,7 @@ void Screens_SimpleTemplate::Describe(eng::TypeBuilder<Screens_SimpleTemplate>& 
     t.Field("startScreen", &Screens_SimpleTemplate::startScreen)
         .Field("simpleLevelCompleted", &Screens_SimpleTemplate::simpleLevelCompleted)
         .Field("levelFailed", &Screens_SimpleTemplate::levelFailed)
+        .Field("levelCompleted", &Screens_SimpleTemplate::levelCompleted)
         .Field("levelCompletedChestRoom", &Screens_SimpleTemplate::levelCompletedChestRoom)
         .Field("chestRoom", &Screens_SimpleTemplate::chestRoom)
         .Field("rewardLoading", &Screens_SimpleTemplate::rewardLoading)

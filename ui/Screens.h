@@ -22,6 +22,7 @@ struct Screens_SimpleTemplate : Screens {
     Screen_Start* startScreen = nullptr;
     Screen_SimpleLevelCompleted* simpleLevelCompleted = nullptr;
     Screen_LevelFailed* levelFailed = nullptr;
+    Screen* levelCompleted = nullptr;  // the key-progress screen
     Screen* levelCompletedChestRoom = nullptr;
     Screen* chestRoom = nullptr;
     Screen* rewardLoading = nullptr;

@@ -11,7 +11,8 @@ ENG_REGISTER_COMPONENT(UIChestRoomCell, "UIChestRoomCell");
 void UIChestRoomCell::Describe(eng::TypeBuilder<UIChestRoomCell>& t) {
     t.Field("chestGroup", &UIChestRoomCell::chestGroup)
         .Field("revealGroup", &UIChestRoomCell::revealGroup)
-        .Field("BTN_cell", &UIChestRoomCell::BTN_cell);
+        .Field("BTN_cell", &UIChestRoomCell::BTN_cell)
+        .Field("coins", &UIChestRoomCell::coins);
 }
 
 void UIChestRoomCell::OnEnable() {

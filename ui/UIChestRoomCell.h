@@ -32,6 +32,7 @@ public:
     eng::Object* chestGroup = nullptr;
     eng::Object* revealGroup = nullptr;
     UIButton* BTN_cell = nullptr;
+    int coins = 0;  // what the chest pays when opened: the amount its picture shows
 
 private:
     void BTN_cell_OnClick();

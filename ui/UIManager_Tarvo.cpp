@@ -1,6 +1,9 @@
 #include "ui/UIManager_Tarvo.h"
 
+#include "characters/Character_Body.h"
+#include "combat/Enemy.h"
 #include "combat/WeaponManager.h"
+#include "framework/GameDataRepair.h"
 #include "framework/GameManager.h"
 #include "framework/SaveManager.h"
 #include "platform/core/Log.h"
@@ -54,11 +57,16 @@ void UIManager_Tarvo::OnCreate() {
 
 void UIManager_Tarvo::OnDestroy() {
     UIManager::OnDestroy();
+    Enemy::OnChainKill.Remove(this, &UIManager_Tarvo::DisplayKillFeedbacks);
+    Enemy::OnKillScored.Remove(this, &UIManager_Tarvo::Enemy_OnKillScored);
     if (instance == this) instance = nullptr;
 }
 
 void UIManager_Tarvo::OnFirstFrame() {
     UIManager::OnFirstFrame();
+    // The enemies score the chain; the display shows it.
+    Enemy::OnChainKill.Add(this, &UIManager_Tarvo::DisplayKillFeedbacks);
+    Enemy::OnKillScored.Add(this, &UIManager_Tarvo::Enemy_OnKillScored);
     if (d_forceScreen)
         Show(screenToDebug, "screenToDebug");
     else
@@ -160,12 +168,20 @@ void UIManager_Tarvo::DisplayKillFeedbacks(int killNumber) {
     if (screens.screen_hud) screens.screen_hud->DisplayKillFeedbacks(killNumber);
 }
 
+void UIManager_Tarvo::Enemy_OnKillScored(Enemy* enemy, int points) {
+    if (!screens.screen_hud || !enemy) return;
+    eng::Vec3 at =
+        enemy->Body() && enemy->Body()->Center() ? enemy->Body()->Center()->Position() : enemy->Position();
+    screens.screen_hud->ShowScorePopup(at + eng::Vec3{0, 0.6f, 0}, points);
+}
+
 void UIManager_Tarvo::DisplayTutorial(eng::Vec3 enemyPos) {
     if (screens.screen_hud) screens.screen_hud->DisplayTutoOnEnemy(enemyPos);
 }
 
 void UIManager_Tarvo::CollectCoin(int value) {
-    SaveManager::currentSave.currencyCount += value;
+    SaveManager::currentSave.currencyCount =
+        Brantik::SaturatingAdd(SaveManager::currentSave.currencyCount, value);
     if (screens.screen_hud) screens.screen_hud->UpdateCurrencyText();
 }
 
@@ -176,8 +192,12 @@ void UIManager_Tarvo::GameManager_NotifyLevelFailed(const std::string& loseMessa
     HideScore();
 }
 
-void UIManager_Tarvo::GameManager_NotifyLevelComplete(int levelScore) {
+void UIManager_Tarvo::GameManager_NotifyLevelComplete(int levelScore, bool keyEarned) {
     lastLevelScore = levelScore;
+    if (keyEarned && screens.levelCompleted) {
+        Show(screens.levelCompleted, "levelCompleted");
+        return;
+    }
     Show(screens.rewardLoading, "rewardLoading");
 }
 

@@ -11,6 +11,8 @@
 
 namespace Tarvo {
 
+class Enemy;
+
 class UIManager_Tarvo : public Brantik::UIManager {
 public:
     static UIManager_Tarvo* Instance() { return instance; }
@@ -44,11 +46,13 @@ public:
     void HideScore();
     void DisplayKillFeedbacks(int killNumber);
     void DisplayTutorial(eng::Vec3 enemyPos);
+    void Enemy_OnKillScored(Tarvo::Enemy* enemy, int points);
     // Adds to the saved coins without writing the file.
     void CollectCoin(int value);
     void GameManager_NotifyLevelFailed(const std::string& loseMessage);
     using Brantik::UIManager::GameManager_NotifyLevelFailed;
-    void GameManager_NotifyLevelComplete(int levelScore);
+    // After a win: the key-progress screen when the win earned a key, else the rewards.
+    void GameManager_NotifyLevelComplete(int levelScore, bool keyEarned = false);
 
     void OnCreate() override;
     void OnFirstFrame() override;

@@ -18,6 +18,16 @@ constexpr bool kMakerThread = true;
 #endif
 }  // namespace
 
+std::vector<std::string> AudioClipLibrary::RecipeNames(const std::filesystem::path& folder) {
+    std::vector<std::string> names;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, error))
+        if (entry.is_regular_file() && entry.path().extension() == ".json")
+            names.push_back(entry.path().stem().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
 int AudioClipLibrary::LoadFolder(const std::filesystem::path& folder) {
     std::error_code error;
     if (!std::filesystem::is_directory(folder, error)) {
@@ -50,9 +60,24 @@ void AudioClipLibrary::StartMaking() {
         for (const AudioClip* clip : pending) clip->Prepare();
         return;
     }
+    wanted.reserve(pending.size());
     maker = std::thread([this, pending = std::move(pending)] {
-        for (const AudioClip* clip : pending) {
-            if (stopMaking) return;
+        std::size_t next = 0;
+        while (!stopMaking) {
+            const AudioClip* clip = nullptr;
+            {
+                std::lock_guard lock(wantedMutex);
+                while (!clip && !wanted.empty()) {
+                    clip = wanted.back();
+                    wanted.pop_back();
+                    if (clip->IsReady()) clip = nullptr;
+                }
+            }
+            while (!clip && next < pending.size()) {
+                clip = pending[next++];
+                if (clip->IsReady()) clip = nullptr;
+            }
+            if (!clip) return;
             clip->Prepare();
         }
     });
@@ -89,7 +114,14 @@ const AudioClip* AudioClipLibrary::LoadFile(const std::filesystem::path& file) {
 }
 
 const AudioClip* AudioClipLibrary::Get(std::string_view name) const {
-    if (auto it = clips.find(name); it != clips.end()) return it->second.get();
+    if (auto it = clips.find(name); it != clips.end()) {
+        const AudioClip* clip = it->second.get();
+        if (!clip->IsReady() && maker.joinable()) {
+            std::lock_guard lock(wantedMutex);
+            if (wanted.size() < wanted.capacity()) wanted.push_back(clip);
+        }
+        return clip;
+    }
     Log::Warning("audio", "no sound named \"" + std::string(name) + "\"");
     return nullptr;
 }

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -28,6 +29,8 @@ public:
     // Loads every *.json of `folder` (sorted by name), each a recipe named after its file, and starts
     // synthesising them in the background. Returns the number of clips. A missing folder is a warning.
     int LoadFolder(const std::filesystem::path& folder);
+    // The names of the clips LoadFolder would make from `folder`, without making them (sorted).
+    static std::vector<std::string> RecipeNames(const std::filesystem::path& folder);
     // Loads one recipe file, or returns the clip already made under its name. A file that cannot be
     // read or parsed is a warning with the file and what the parser expected; it gives no clip.
     const AudioClip* LoadFile(const std::filesystem::path& file);
@@ -46,6 +49,9 @@ private:
     std::map<std::string, std::unique_ptr<AudioClip>, std::less<>> clips;
     std::thread maker;
     std::atomic<bool> stopMaking{false};
+    // Clips looked up before they were made: the maker takes these first.
+    mutable std::mutex wantedMutex;
+    mutable std::vector<const AudioClip*> wanted;
 };
 
 }  // namespace eng

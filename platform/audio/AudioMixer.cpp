@@ -102,6 +102,11 @@ void AudioMixer::MixSource(AudioSource& source, float* out, int frames, float ma
     if (!(state & 1)) return;
 
     const AudioClip* clip = source.clip.load();
+    // A clip still being synthesised waits, silent and at its start, rather than hold up a device.
+    if (clip && !clip->IsReady() && !waitForClips.load(std::memory_order_relaxed)) {
+        source.lastGain = target;
+        return;
+    }
     bool loop = source.Loop();
     bool ended = false;
     if (!clip || clip->SampleCount() == 0) {

@@ -30,6 +30,10 @@ public:
     void SetMasterVolume(float volume);
     float MasterVolume() const { return masterVolume.load(std::memory_order_relaxed); }
     void SetMuted(bool on) { muted.store(on, std::memory_order_relaxed); }
+    // A device's audio thread must never wait: with this off, a source whose clip is still being
+    // synthesised stays silent at its start until the clip is made. On (the default, headless), the
+    // mix makes the clip first, so a run plays the same whatever the threads do.
+    void SetWaitForClips(bool on) { waitForClips.store(on, std::memory_order_relaxed); }
     bool IsMuted() const { return muted.load(std::memory_order_relaxed); }
     // The player's settings: a muted bus is silent, its sources advance.
     void SetBusMuted(AudioBus bus, bool on) { busMuted[int(bus)].store(on, std::memory_order_relaxed); }
@@ -56,6 +60,7 @@ private:
     int capacity;
     std::unique_ptr<std::atomic<AudioSource*>[]> slots;
     std::atomic<float> masterVolume{1};
+    std::atomic<bool> waitForClips{true};
     std::atomic<bool> muted{false};
     std::atomic<bool> busMuted[2] = {false, false};
     std::atomic<float> timePitch{1};

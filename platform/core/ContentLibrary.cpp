@@ -4,6 +4,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/core/ContentCheck.h"
 #include "platform/core/EventStream.h"
 #include "platform/core/Log.h"
 #include "platform/core/Object.h"
@@ -64,16 +65,25 @@ std::unique_ptr<nlohmann::json> ContentLibrary::ReadJson(const std::filesystem::
 }
 
 bool ContentLibrary::LoadIndex(std::string& error) {
+    // The folder as given (--content), so the message points at the file that is wrong.
+    const std::string shown = (root / "scenes.json").string();
     auto scenes = ReadJson("scenes.json", error);
-    if (!scenes) return false;
-    if (!scenes->is_object() || !(*scenes)["scenes"].is_array()) {
-        error = "content/scenes.json: expected an object with a list \"scenes\"";
+    if (!scenes) {
+        const std::string shortName = (root.filename() / "scenes.json").string();
+        if (error.rfind(shortName, 0) == 0) error = shown + error.substr(shortName.size());
+        return false;
+    }
+    if (!scenes->is_object() || !scenes->contains("scenes") || !(*scenes)["scenes"].is_array()) {
+        error = shown + ": expected an object with a list \"scenes\"";
         return false;
     }
     sceneList.clear();
-    for (auto& s : (*scenes)["scenes"]) {
+    const auto& list = (*scenes)["scenes"];
+    for (size_t i = 0; i < list.size(); ++i) {
+        const auto& s = list[i];
         if (!s.is_string()) {
-            error = "content/scenes.json: /scenes: expected scene names, found " + JsonTypeName(s);
+            error = shown + ": /scenes/" + std::to_string(i) + ": expected a scene name, found " +
+                    JsonTypeName(s);
             return false;
         }
         sceneList.push_back(s.get<std::string>());
@@ -194,6 +204,7 @@ void ContentLibrary::AddComponents(Object& object, const nlohmann::json& list, L
             continue;
         }
         Component* c = object.AttachComponent(desc->createComponent(), desc->phases, desc);
+        if (origins) (*origins)[c] = {ctx.file, ctx.path};
         if (node.contains("enabled")) {
             if (node["enabled"].is_boolean())
                 c->SetEnabled(node["enabled"].get<bool>());
@@ -555,9 +566,20 @@ int ContentLibrary::CheckAll() {
         fail(error);
         return problems;
     }
-    for (const std::string& name : sceneList)
-        if (!std::filesystem::exists(root / "scenes" / (name + ".json")))
-            fail("scenes.json: the scene \"" + name + "\" has no file scenes/" + name + ".json");
+    if (sceneList.empty())
+        fail("scenes.json: /scenes: the scene list is empty; the game starts with its first scene");
+    for (size_t i = 0; i < sceneList.size(); ++i) {
+        const std::string& name = sceneList[i];
+        const std::string where = "scenes.json: /scenes/" + std::to_string(i) + ": ";
+        std::error_code ec;
+        const std::filesystem::path file = root / "scenes" / (name + ".json");
+        if (name.empty() || name.find('/') != std::string::npos || name.find('\\') != std::string::npos)
+            fail(where + "\"" + name + "\" is not a scene name (a file name in scenes/, without \".json\")");
+        else if (!std::filesystem::exists(file, ec))
+            fail(where + "the scene \"" + name + "\" has no file scenes/" + name + ".json");
+        else if (!std::filesystem::is_regular_file(file, ec))
+            fail(where + "scenes/" + name + ".json is not a file");
+    }
 
     auto jsonFiles = [&](const std::string& folder) {
         std::vector<std::string> names;
@@ -575,6 +597,12 @@ int ContentLibrary::CheckAll() {
 
     World scratch;
     scratch.SetHooksEnabled(false);
+    std::map<const Component*, ContentOrigin> origin;
+    origins = &origin;
+    struct StopRecording {
+        ContentLibrary* library;
+        ~StopRecording() { library->origins = nullptr; }
+    } stopRecording{this};
     for (const std::string& name : jsonFiles("scenes")) {
         fatalError.clear();
         LoadScene(scratch, name);
@@ -593,6 +621,8 @@ int ContentLibrary::CheckAll() {
         if (!LoadAsset(path, err)) fail(err);
     }
     for (FolderCheck check : FolderChecks()) check(*this);
+    ContentCheck crossFile(*this, scratch, origin);
+    for (ContentCheck::Rule rule : ContentCheck::Rules()) rule(crossFile);
     // Every warning logged while loading is a problem; the ones counted above were logged too. A
     // template copied by several scenes repeats its own warnings word for word: count those once.
     std::vector<std::string> warnings = capture.Warnings();

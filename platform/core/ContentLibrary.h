@@ -42,6 +42,7 @@ namespace eng {
 class World;
 class Scene;
 class Object;
+struct ContentOrigin;
 
 class ContentLibrary {
 public:
@@ -77,8 +78,9 @@ public:
     const std::string& LayerName(int index) const;
     const nlohmann::json& LayersJson() const { return layersJson; }
 
-    // Loads every scene, template and asset (no hooks run), runs every registered folder check, and
-    // returns how many problems were found; each is logged as a warning.
+    // Loads every scene, template and asset (no hooks run), runs every registered folder check and
+    // every cross-file rule (ContentCheck.h), and returns how many problems were found; each is logged
+    // as a warning.
     int CheckAll();
     // A check of a content folder that a module reads itself (materials, animation, sounds); it logs
     // each problem as a warning. Registered once, at start-up.
@@ -118,6 +120,8 @@ private:
     std::vector<std::unique_ptr<nlohmann::json>> retiredTemplates;
     std::vector<std::unique_ptr<Asset>> retiredAssets;
     std::string fatalError;
+    // While CheckAll runs: where each loaded component was written, for the cross-file rules.
+    std::map<const Component*, ContentOrigin>* origins = nullptr;
 
     friend bool ReadRecord(const TypeDesc&, void*, const nlohmann::json&, LoadContext&, std::string&);
 };

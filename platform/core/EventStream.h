@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <nlohmann/json.hpp>
+#include <string>
 #include <string_view>
 
 namespace eng {
@@ -20,6 +21,9 @@ public:
     static void SetWriter(Writer writer);
     // Supplies the frame number and clocks stamped on every event.
     static void SetClock(std::function<void(nlohmann::json&)> stamp);
+    // One line of the stream: compact JSON. Bytes that are not UTF-8 (a path or a file name can hold
+    // any) become U+FFFD instead of failing the line.
+    static std::string Format(const nlohmann::json& event);
 };
 
 }  // namespace eng

@@ -76,7 +76,10 @@ bool ReadFloats(const nlohmann::json& v, float* out, int count, std::string& err
                     JsonTypeName(v[static_cast<size_t>(i)]);
             return false;
         }
-        out[i] = v[static_cast<size_t>(i)].get<float>();
+        if (!ReadFittingFloat(v[static_cast<size_t>(i)], out[i], error)) {
+            error = "at index " + std::to_string(i) + ": " + error;
+            return false;
+        }
     }
     return true;
 }

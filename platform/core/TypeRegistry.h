@@ -6,8 +6,10 @@
 // A type describes itself in a static member `Describe(eng::TypeBuilder<T>&)` and is registered in
 // its .cpp with ENG_REGISTER_COMPONENT / ENG_REGISTER_ASSET / ENG_REGISTER_RECORD.
 
+#include <cmath>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -190,12 +192,45 @@ struct FieldCodec<bool> {
     static nlohmann::json Write(const bool& v) { return v; }
 };
 
+// A number that does not fit its field is an error, never a silent wrap or an infinity (a position
+// of 1e39 would make the object unreachable with no warning).
+template <typename T>
+bool ReadFittingInteger(const nlohmann::json& v, T& out, std::string& error) {
+    using Limits = std::numeric_limits<T>;
+    bool fits = false;
+    if (v.is_number_unsigned()) {
+        fits = v.get<std::uint64_t>() <= static_cast<std::uint64_t>(Limits::max());
+    } else {
+        const std::int64_t i = v.get<std::int64_t>();
+        fits = i >= static_cast<std::int64_t>(Limits::min()) &&
+               (static_cast<std::uint64_t>(Limits::max()) > static_cast<std::uint64_t>(INT64_MAX) ||
+                i <= static_cast<std::int64_t>(Limits::max()));
+    }
+    if (!fits) {
+        error = "the number " + v.dump() + " is outside " + std::to_string(Limits::min()) + ".." +
+                std::to_string(Limits::max());
+        return false;
+    }
+    out = v.get<T>();
+    return true;
+}
+template <typename T>
+bool ReadFittingFloat(const nlohmann::json& v, T& out, std::string& error) {
+    const double d = v.get<double>();
+    if (!std::isfinite(d) || std::fabs(d) > static_cast<double>(std::numeric_limits<T>::max())) {
+        error =
+            "the number " + v.dump() + " is too large for a " + std::to_string(sizeof(T) * 8) + "-bit float";
+        return false;
+    }
+    out = static_cast<T>(d);
+    return true;
+}
+
 template <typename T>
 struct FieldCodec<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T, bool>>> {
     static bool Read(T& out, const nlohmann::json& v, LoadContext&, std::string& error) {
         if (!v.is_number_integer()) return error = "expected an integer, found " + JsonTypeName(v), false;
-        out = v.get<T>();
-        return true;
+        return ReadFittingInteger(v, out, error);
     }
     static nlohmann::json Write(const T& v) { return v; }
 };
@@ -204,8 +239,7 @@ template <typename T>
 struct FieldCodec<T, std::enable_if_t<std::is_floating_point_v<T>>> {
     static bool Read(T& out, const nlohmann::json& v, LoadContext&, std::string& error) {
         if (!v.is_number()) return error = "expected a number, found " + JsonTypeName(v), false;
-        out = v.get<T>();
-        return true;
+        return ReadFittingFloat(v, out, error);
     }
     static nlohmann::json Write(const T& v) { return v; }
 };

@@ -38,7 +38,10 @@ public:
     AudioMixer& Mixer() { return mixer; }
 
     // On: a device pulls from Mixer() and the service stops mixing for itself.
-    void SetDevicePulling(bool on) { devicePulling = on; }
+    void SetDevicePulling(bool on) {
+        devicePulling = on;
+        mixer.SetWaitForClips(!on);
+    }
     bool DevicePulling() const { return devicePulling; }
     // Master mute; sources go on advancing in silence.
     void SetMuted(bool on) { mixer.SetMuted(on); }

@@ -23,7 +23,8 @@ void FeedbackEffect::Describe(TypeBuilder<FeedbackEffect>& t) {
         .Field("sound", &FeedbackEffect::sound)
         .Field("haptic", &FeedbackEffect::haptic)
         .Field("object", &FeedbackEffect::object)
-        .Field("active", &FeedbackEffect::active);
+        .Field("active", &FeedbackEffect::active)
+        .Field("calls", &FeedbackEffect::calls);
 }
 
 ENG_REGISTER_RECORD(FeedbackEffect, "FeedbackEffect");

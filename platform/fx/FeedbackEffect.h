@@ -9,6 +9,7 @@
 //   {"kind": "Sound", "sound": "#shotSound"}           an AudioSource of the same file; plays it
 //   {"kind": "Haptic", "haptic": "ImpactHeavy"}
 //   {"kind": "SetActive", "object": "#flash", "active": true}
+//   {"kind": "Call", "calls": [{"target": "#end", "method": "PlaySecretaryEndAnim"}]}
 
 #include "platform/core/Haptics.h"
 #include "platform/core/TypeRegistry.h"
@@ -20,12 +21,12 @@ class ParticleSystemComponent;
 class AudioSourceComponent;
 
 // None (also what a misspelt kind reads as, with a warning) does nothing.
-enum class FeedbackKind { None, TimeScale, CameraShake, Particles, Sound, Haptic, SetActive };
+enum class FeedbackKind { None, TimeScale, CameraShake, Particles, Sound, Haptic, SetActive, Call };
 
 template <>
 struct EnumNames<FeedbackKind> {
     static constexpr const char* names[] = {"None",  "TimeScale", "CameraShake", "Particles",
-                                            "Sound", "Haptic",    "SetActive"};
+                                            "Sound", "Haptic",    "SetActive",   "Call"};
 };
 
 template <>
@@ -57,6 +58,7 @@ struct FeedbackEffect {
     HapticKind haptic = HapticKind::ImpactLight;
     Object* object = nullptr;
     bool active = true;
+    CallList calls;  // operations of components of the same file
 
     static void Describe(TypeBuilder<FeedbackEffect>& t);
 

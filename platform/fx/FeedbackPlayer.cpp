@@ -127,6 +127,9 @@ void FeedbackPlayer::Fire(const FeedbackEffect& e) {
         case FeedbackKind::SetActive:
             if (e.object) e.object->SetActive(e.active);
             break;
+        case FeedbackKind::Call:
+            e.calls.Invoke();
+            break;
     }
 }
 
@@ -135,6 +138,8 @@ void FeedbackPlayer::ForgetObject(Object& object) {
         if (e.object == &object) e.object = nullptr;
         if (e.particles && &e.particles->GetObject() == &object) e.particles = nullptr;
         if (e.sound && &e.sound->GetObject() == &object) e.sound = nullptr;
+        for (CallList::Call& c : e.calls.calls)
+            if (c.target && &c.target->GetObject() == &object) c = {};
     }
 }
 

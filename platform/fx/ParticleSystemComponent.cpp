@@ -1,6 +1,7 @@
 #include "platform/fx/ParticleSystemComponent.h"
 
 #include "platform/core/Object.h"
+#include "platform/core/World.h"
 #include "platform/fx/ParticleService.h"
 
 namespace eng {
@@ -94,7 +95,8 @@ const ParticleSystem& ParticleSystemComponent::System() {
 void ParticleSystemComponent::Simulate(float gameDelta) {
     if (!system || !system->IsAlive()) return;
     Object& o = GetObject();
-    system->Simulate(gameDelta, o.Position(), o.Rotation());
+    float dt = system->Settings().unscaledTime ? Time::UnscaledDeltaTime() : gameDelta;
+    system->Simulate(dt, o.Position(), o.Rotation());
 }
 
 }  // namespace eng

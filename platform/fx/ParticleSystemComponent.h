@@ -24,6 +24,8 @@ class ParticleSystemComponent : public Component {
 public:
     ParticleSystemSettings settings;
     ParticleEffect* effect = nullptr;
+    // Set by a UIParticles that draws this system on the canvas; the world's drawing skips it.
+    bool drawnOnCanvas = false;
 
     static void Describe(TypeBuilder<ParticleSystemComponent>& t);
 

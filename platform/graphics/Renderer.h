@@ -25,6 +25,8 @@ public:
     // --- settings
     Material* material = nullptr;  // none: plain white
     bool castShadows = true;
+    // Mixed over the material's colour by its alpha (0: none): a hit flash without a material copy.
+    Color flash{1, 1, 1, 0};
 
     Material* SharedMaterial() const { return material; }
     void SetSharedMaterial(Material* shared);

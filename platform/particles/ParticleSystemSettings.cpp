@@ -270,6 +270,8 @@ ParticleSystemSettings ReadParticleSystemSettings(const nlohmann::json& json, st
             r.Bool(v, path, s.looping);
         } else if (key == "playOnAwake") {
             r.Bool(v, path, s.playOnAwake);
+        } else if (key == "unscaledTime") {
+            r.Bool(v, path, s.unscaledTime);
         } else if (key == "startLifetime") {
             r.Range(v, path, s.startLifetime, true);
         } else if (key == "startSpeed") {

@@ -74,6 +74,7 @@ struct ParticleSystemSettings {
     float duration = 5;   // seconds of one emission cycle
     bool looping = true;  // start a new cycle at the end of each
     bool playOnAwake = true;
+    bool unscaledTime = false;  // runs on real time: effects of the display that slow motion must not slow
     MinMaxFloat startLifetime = MinMaxFloat::Constant(5);  // seconds
     MinMaxFloat startSpeed = MinMaxFloat::Constant(5);     // metres per second
     MinMaxFloat startSize = MinMaxFloat::Constant(1);      // metres

@@ -9,7 +9,7 @@ namespace {
 constexpr std::array<std::string_view, static_cast<int>(Picture::Count)> kNames = {
     "white",        "icon:coin", "icon:key",     "icon:chest", "icon:star", "icon:tap",
     "icon:alert",   "weapon:0",  "weapon:1",     "weapon:2",   "weapon:3",  "face:fighting",
-    "face:victory", "face:hurt", "face:neutral", "icon:app",
+    "face:victory", "face:hurt", "face:neutral", "icon:app", "icon:dot",
 };
 }  // namespace
 

@@ -26,6 +26,7 @@ enum class Picture : std::uint8_t {
     FaceHurt,
     FaceNeutral,
     AppIcon,  // the game's icon on the desktop
+    Dot,      // a soft round spot: canvas particles
     Count
 };
 

@@ -359,25 +359,34 @@ void Alert(vec2 p) {
     Paint(Circle(p - vec2(0.0, -0.44), 0.13), white);
 }
 
+// The game's weapons in order: 0 pistol, 1 revolver, 2 submachine gun (the Uzi), 3 the golden gun.
+float PistolShape(vec2 p) {
+    float d = min(Box(p - vec2(0.1, 0.2), vec2(0.62, 0.16), 0.06), Box(Rotate(p - vec2(-0.3, -0.22), -14.0), vec2(0.15, 0.34), 0.07));
+    return min(d, max(abs(Circle(p - vec2(-0.05, 0.0), 0.14)) - 0.04, p.y - 0.0));
+}
 void Weapon(vec2 p, int kind) {
     vec3 body = vec3(0.22, 0.24, 0.3);
     vec3 edge = vec3(0.9, 0.92, 0.96);
     float d;
-    if (kind == 0) {  // pistol
-        d = min(Box(p - vec2(0.1, 0.2), vec2(0.62, 0.16), 0.06), Box(Rotate(p - vec2(-0.3, -0.22), -14.0), vec2(0.15, 0.34), 0.07));
-        d = min(d, max(abs(Circle(p - vec2(-0.05, 0.0), 0.14)) - 0.04, p.y - 0.0));
-    } else if (kind == 1) {  // submachine gun
-        d = min(Box(p - vec2(0.0, 0.16), vec2(0.72, 0.17), 0.05), Box(p - vec2(0.8, 0.2), vec2(0.12, 0.05), 0.02));
-        d = min(d, Box(Rotate(p - vec2(-0.2, -0.25), -10.0), vec2(0.11, 0.3), 0.05));
-        d = min(d, Box(p - vec2(0.25, -0.3), vec2(0.09, 0.34), 0.04));
-    } else if (kind == 2) {  // shotgun
-        d = min(Box(p - vec2(0.2, 0.08), vec2(0.78, 0.08), 0.04), Box(p - vec2(0.3, -0.06), vec2(0.3, 0.07), 0.04));
-        d = min(d, Box(Rotate(p - vec2(-0.72, -0.06), 18.0), vec2(0.26, 0.12), 0.06));
-    } else {  // rifle
-        d = min(Box(p - vec2(0.15, 0.1), vec2(0.82, 0.07), 0.03), Box(p - vec2(-0.1, 0.02), vec2(0.42, 0.13), 0.05));
-        d = min(d, Box(Rotate(p - vec2(-0.7, -0.08), 12.0), vec2(0.22, 0.14), 0.05));
-        d = min(d, Box(Rotate(p - vec2(0.12, -0.3), -20.0), vec2(0.08, 0.22), 0.04));
-        d = min(d, Box(p - vec2(-0.05, 0.26), vec2(0.25, 0.05), 0.03));
+    if (kind == 0) {
+        d = PistolShape(p);
+    } else if (kind == 1) {  // long thin barrel, round drum, curved grip
+        d = min(Box(p - vec2(0.32, 0.24), vec2(0.5, 0.07), 0.03), Box(p - vec2(0.78, 0.33), vec2(0.04, 0.04), 0.01));
+        d = min(d, Box(p - vec2(-0.12, 0.2), vec2(0.18, 0.16), 0.08));
+        d = min(d, Box(Rotate(p - vec2(-0.38, -0.22), -24.0), vec2(0.13, 0.32), 0.1));
+        d = min(d, max(abs(Circle(p - vec2(-0.02, -0.02), 0.13)) - 0.035, p.y + 0.02));
+        PaintOutlined(d, body, edge, 0.05);
+        Paint(Circle(p - vec2(-0.12, 0.2), 0.07), edge * 0.7);
+        return;
+    } else if (kind == 2) {  // boxy body, short barrel, magazine through the grip
+        d = min(Box(p - vec2(0.0, 0.16), vec2(0.6, 0.19), 0.05), Box(p - vec2(0.68, 0.2), vec2(0.12, 0.05), 0.02));
+        d = min(d, Box(Rotate(p - vec2(-0.05, -0.32), -6.0), vec2(0.12, 0.4), 0.04));
+        d = min(d, Box(p - vec2(-0.55, 0.22), vec2(0.22, 0.06), 0.03));
+    } else {  // the pistol, longer and golden
+        d = min(PistolShape(p * vec2(0.9, 1.0)), Box(p - vec2(0.55, 0.2), vec2(0.3, 0.12), 0.04));
+        PaintOutlined(d, kGold, kGoldDark, 0.06);
+        Paint(Box(p - vec2(0.2, 0.27), vec2(0.5, 0.03), 0.02), kGoldLight);
+        return;
     }
     PaintOutlined(d, body, edge, 0.05);
 }
@@ -438,6 +447,7 @@ void main() {
     else if (uPicture >= 7 && uPicture <= 10) Weapon(p, uPicture - 7);
     else if (uPicture >= 11 && uPicture <= 14) Face(p, uPicture - 11);
     else if (uPicture == 15) AppIcon(p);
+    else if (uPicture == 16) Paint(length(p) - 0.8, vec3(1.0));
     else gCanvas = vec4(1.0);
     outColor = gCanvas.a > 0.0 ? vec4(gCanvas.rgb / gCanvas.a, gCanvas.a) : vec4(1.0, 1.0, 1.0, 0.0);
 }

@@ -24,6 +24,7 @@
 #include "platform/camera/VirtualCamera.h"
 #include "platform/canvas/Canvas.h"
 #include "platform/core/ContentLibrary.h"
+#include "platform/core/EventStream.h"
 #include "platform/core/Log.h"
 #include "platform/core/Object.h"
 #include "platform/core/Storage.h"
@@ -201,6 +202,37 @@ TEST_F(EnemyTest, TheTutorialShowsOnTheFirstEnemyOnceAndIsSaved) {
     std::optional<Brantik::GameData> written = SaveManager::LoadGame();
     ASSERT_TRUE(written);
     EXPECT_TRUE(written->hasDisplayTuto);
+}
+
+TEST_F(EnemyTest, TheShippedHintShowsUntilThePlayersFirstShotEvenInSlowMotion) {
+    std::vector<nlohmann::json> events;
+    eng::EventStream::SetWriter([&](const nlohmann::json& e) {
+        if (e["event"] == "tutorial") events.push_back(e);
+    });
+    SaveManager::currentSave.hasDisplayTuto = false;
+    Enemy* first = SpawnEnemy({0, 0, 10});
+    Enemy* second = SpawnEnemy({1, 0, 10});
+    ASSERT_NE(first->tutoGroup, nullptr) << "the enemy templates carry the hint";
+    EnemyGroup& group = MakeGroup({first, second});
+    Frame();
+    eng::Time::SetTimeScale(0.15f);
+    Enter(group);
+    Seconds(0.3f);
+    EXPECT_TRUE(first->tutoGroup->GetObject().ActiveInHierarchy());
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0]["shown"], true);
+
+    Enemy::NotifyPlayerShot();
+    Seconds(0.3f);  // the pop-in, on slowed time, is still under way: it must not win
+    Seconds(1.5f);
+    eng::Time::SetTimeScale(1.0f);
+    EXPECT_FLOAT_EQ(first->tutoGroup->Alpha(), 0.0f);
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(events[1]["shown"], false);
+    Enemy::NotifyPlayerShot();
+    first->Die();
+    EXPECT_EQ(events.size(), 2u) << "hidden once";
+    eng::EventStream::SetWriter({});
 }
 
 TEST_F(EnemyTest, TheGroupAnnouncesEachEntryOnceAndItsListEmptiesASecondAfterTheLastDeath) {

@@ -1,5 +1,6 @@
 // Barrels and glass from the shipped hazard templates: the blast front killing enemies in range at
-// distance / 5 real seconds, an enemy that walked out spared, and a pane that breaks once.
+// distance / 5 real seconds, an enemy that walked out spared, a pane that breaks once, and a shot
+// aimed the way the player's tap aims reaching what was tapped.
 
 #include <gtest/gtest.h>
 
@@ -10,10 +11,14 @@
 #include "combat/Enemy.h"
 #include "combat/Explosive.h"
 #include "combat/Glass.h"
+#include "combat/Trigger.h"
+#include "combat/Weapon.h"
 #include "platform/core/ContentLibrary.h"
 #include "platform/core/Log.h"
 #include "platform/core/Object.h"
+#include "platform/fx/ParticleSystemComponent.h"
 #include "platform/physics/Physics.h"
+#include "player/Character_ChairShooting.h"
 
 namespace Tarvo {
 namespace {
@@ -42,12 +47,30 @@ protected:
         return *o;
     }
     Enemy& SpawnEnemy(eng::Vec3 at) { return *Spawn("Enemies/Enemy", at).GetComponent<Enemy>(); }
+
+    // Where the player's tap along this ray aims: the shipped shooting mask, as a shot does.
+    bool AimAlong(eng::Vec3 origin, eng::Vec3 direction, eng::RaycastHit& hit) {
+        if (!shooting)
+            shooting = Spawn("Characters/MainCharacter", {0, -50, 0})
+                           .GetComponentInChildren<Character_ChairShooting>();
+        EXPECT_NE(shooting, nullptr);
+        return shooting && eng::Physics::Raycast(origin, direction, 200.0f, shooting->shootingMask, hit);
+    }
+    // A player bullet from `from` toward `to`, at the first weapon's slow-motion speed (it falls on
+    // the way, as the game's bullets do).
+    void Fire(eng::Vec3 from, eng::Vec3 to) {
+        eng::Object& bullet = Spawn("Combat/Bullet", from);
+        bullet.SetRotation(eng::Quat::LookRotation(to - from, eng::Vec3::Up()));
+        bullet.GetComponent<Bullet>()->Init();
+        bullet.GetComponent<Bullet>()->Speed = 40.0f;
+    }
     void Frame(int frames = 1) {
         for (int i = 0; i < frames; ++i) world.Frame(1 / 60.0f);
     }
 
     eng::ContentLibrary content{std::string(TARVO_SOURCE_DIR) + "/content"};
     eng::World world;
+    Character_ChairShooting* shooting = nullptr;
 };
 
 TEST_F(HazardTest, TheBlastKillsTheEnemiesInRangeNearestFirstAndSparesOneThatLeft) {
@@ -75,6 +98,53 @@ TEST_F(HazardTest, TheBlastKillsTheEnemiesInRangeNearestFirstAndSparesOneThatLef
     EXPECT_FALSE(leaver.IsDead);
 }
 
+TEST_F(HazardTest, ATapOnAHazardAimsAtItAndTheShotSetsItOff) {
+    struct Case {
+        const char* hazard;
+        float middle;  // height of the hazard's middle
+    };
+    for (Case c : {Case{"Hazards/Barrel", 0.45f}, Case{"Hazards/Extinguisher", 0.3f}}) {
+        SCOPED_TRACE(c.hazard);
+        eng::Object& hazard = Spawn(c.hazard, {0, 0, 7});
+        Enemy& enemy = SpawnEnemy({1.5f, 0, 7});
+        Frame(3);
+        // From a seated player's muzzle toward the hazard's middle, as a tap on it aims.
+        eng::Vec3 from{0, 1.1f, 0};
+        eng::RaycastHit hit;
+        ASSERT_TRUE(AimAlong(from, eng::Vec3{0, c.middle, 7} - from, hit))
+            << "the ray passes the trigger volumes alone";
+        EXPECT_NEAR(hit.point.z, 7.0f, 0.5f) << "aims at the hazard, not the floor behind it";
+        Fire(from, hit.point);
+        for (int frame = 0; frame < 120 && !enemy.IsDead; ++frame) Frame();
+        EXPECT_TRUE(enemy.IsDead) << "the blast reached the enemy beside it";
+        EXPECT_FALSE(hazard.Find("AimVolume")->ActiveSelf()) << "nothing left to aim at";
+        Frame(30);
+        EXPECT_GT(enemy.Position().x, 3.0f) << "thrown away from the blast";
+        EXPECT_NEAR(enemy.Position().y, 0.0f, 0.3f) << "along the ground";
+        hazard.SetActive(false);
+        enemy.GetObject().SetActive(false);
+        Frame();
+    }
+}
+
+TEST_F(HazardTest, ABarrelGoesUpInFlamesAndLeavesOnlyABurntSpot) {
+    eng::Object& barrel = Spawn("Hazards/Barrel", {0, 0, 0});
+    Frame();
+    barrel.GetComponent<Explosive>()->Explode();
+    Frame();
+    EXPECT_FALSE(barrel.Find("Mesh")->ActiveSelf());
+    EXPECT_TRUE(barrel.Find("Scorch")->ActiveSelf());
+    for (const char* fx : {"FX_Fireball", "FX_ShockRing", "FX_Flash"})
+        EXPECT_TRUE(barrel.Find(fx)->ActiveSelf()) << fx;
+    for (const char* fx : {"FX_Flames", "FX_Smoke", "FX_Debris"})
+        EXPECT_GT(barrel.Find(fx)->GetComponent<eng::ParticleSystemComponent>()->ParticleCount(), 0) << fx;
+    eng::Time::SetTimeScale(0.15f);  // the fireball is a real-time flash, slow motion or not
+    Frame(60);
+    eng::Time::SetTimeScale(1.0f);
+    EXPECT_FALSE(barrel.Find("FX_Fireball")->ActiveSelf());
+    EXPECT_FALSE(barrel.Find("FX_ShockRing")->ActiveSelf());
+}
+
 TEST_F(HazardTest, AnExtinguisherDropsIntoTheSimulationWhenItGoesOff) {
     eng::Object& o = Spawn("Hazards/Extinguisher", {0, 1.5f, 0});
     Frame();
@@ -96,6 +166,12 @@ TEST_F(HazardTest, APaneBreaksOnceIntoOneBrokenVersionThatGoesAwayLater) {
     EXPECT_EQ(shown, 1);
     EXPECT_FALSE(pane.Find("Pane")->ActiveSelf());
     ASSERT_NE(shattered, nullptr);
+    EXPECT_GE(shattered->Children().size(), 12u) << "many shards, not a few panes";
+    Frame(20);
+    float flownOn = 0;
+    for (eng::Object* shard : shattered->Children()) flownOn += shard->Position().z;
+    EXPECT_GT(flownOn / static_cast<float>(shattered->Children().size()), 0.5f)
+        << "the shards fly on along the bullet's way";
     Frame(6 * 60);
     EXPECT_TRUE(shattered->IsDestroyed());
 }

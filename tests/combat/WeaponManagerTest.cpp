@@ -3,8 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -113,6 +115,27 @@ TEST_F(WeaponManagerTest, EquippingTheLastWeaponLeavesNoNextOne) {
     EXPECT_FALSE(SaveWritten()) << "equipping the saved weapon writes nothing";
 }
 
+// A saved id the progression lacks (a damaged or edited save) means the nearest weapon, with a
+// warning that names the field; never an empty hand or an overflow on the way to the next one.
+TEST_F(WeaponManagerTest, AnIdBeyondTheProgressionIsRepairedToTheNearestWeapon) {
+    UseWeapons({0, 1, 2});
+    struct Case {
+        int saved;
+        int repaired;
+    };
+    for (Case c : {Case{99, 2}, Case{std::numeric_limits<int>::max(), 2}, Case{-5, 0}}) {
+        SCOPED_TRACE(c.saved);
+        eng::LogCapture log;
+        Brantik::SaveManager::currentSave.currentWeaponID = c.saved;
+        manager->InitPlayerWeapon();
+        EXPECT_EQ(Brantik::SaveManager::currentSave.currentWeaponID, c.repaired);
+        EXPECT_EQ(manager->NextPlayerWeapon(), c.repaired == 2 ? nullptr : Entry(c.repaired + 1));
+        EXPECT_TRUE(
+            log.HasWarningContaining("currentWeaponID " + std::to_string(c.saved) + " names no weapon"))
+            << ::testing::PrintToString(log.Warnings());
+    }
+}
+
 TEST_F(WeaponManagerTest, AForcedIdIsWrittenIntoTheSave) {
     UseWeapons({0, 1, 2});
     Brantik::SaveManager::currentSave.currentWeaponID = 0;
@@ -178,7 +201,7 @@ TEST_P(WeaponInHandTest, TheMainCharacterHoldsTheSavedWeapon) {
     EXPECT_EQ(mc->CurrentWeapon->GetObject().Parent()->Name(), "WeaponHolder");
     EXPECT_EQ(mc->CurrentWeapon->Owner(), mc);
     ASSERT_NE(manager->CurrentPlayerWeapon(), nullptr);
-    EXPECT_EQ(manager->CurrentPlayerWeapon()->id, c.saved);
+    EXPECT_EQ(manager->CurrentPlayerWeapon()->id, std::min(c.saved, 3));
     if (c.next)
         EXPECT_EQ(manager->NextPlayerWeapon(), content.LoadAsset<WeaponSettings>(c.next));
     else
@@ -190,9 +213,10 @@ TEST_P(WeaponInHandTest, TheMainCharacterHoldsTheSavedWeapon) {
 
 INSTANTIATE_TEST_SUITE_P(Saved, WeaponInHandTest,
                          ::testing::Values(InHandCase{2, "Uzi", "Weapons/GoldenGun"},
-                                           InHandCase{3, "GoldenGun", nullptr}),
+                                           InHandCase{3, "GoldenGun", nullptr},
+                                           InHandCase{99, "GoldenGun", nullptr}),
                          [](const ::testing::TestParamInfo<InHandCase>& info) {
-                             return std::string(info.param.weapon);
+                             return std::string(info.param.weapon) + std::to_string(info.param.saved);
                          });
 
 }  // namespace

@@ -110,6 +110,19 @@ TEST(InstalledGameTest, ThePackageUnpacksAndItsGamePlaysAFloorOnItsOwnFiles) {
         }
     }
     EXPECT_TRUE(won) << "the installed game plays the first floor through";
+
+    // The installed window: its module and font come from the package too.
+    bool hasDisplay = std::getenv("DISPLAY") && *std::getenv("DISPLAY");
+    if (std::string(TARVO_WINDOW_BINARY).empty() ||
+        (!hasDisplay && std::system("command -v xvfb-run >/dev/null 2>&1") != 0))
+        return;
+    const fs::path shot = folder.path / "installed.png";
+    Shell(prefix + (hasDisplay ? "" : "xvfb-run -a -s '-screen 0 1280x2048x24' ") + bin +
+              "/tarvo --screenshot '" + shot.string() + "' --at-frame 2 --data-dir '" +
+              (folder.path / "window").string() + "' >/dev/null 2>&1",
+          status);
+    EXPECT_EQ(status, 0);
+    EXPECT_TRUE(fs::is_regular_file(shot)) << "the installed game opens its window";
 }
 
 }  // namespace

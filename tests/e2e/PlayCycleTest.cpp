@@ -230,6 +230,36 @@ TEST_F(PlayCycleTest, ATooSlowRunUpFailsWithTheLoseStingerAndTheScreensMusic) {
     EXPECT_EQ(after, (std::vector<std::string>{"lose", "music_menu"}));
 }
 
+TEST_F(PlayCycleTest, TheFirstFloorsBeatsReachTheEventStream) {
+    PlayRun run = Play("", 30.0, true);
+    std::vector<const nlohmann::json*> tutorial, labels, popups;
+    int kills = 0;
+    for (const auto& e : run.events) {
+        if (e["event"] == "level_end") break;
+        if (e["event"] == "tutorial") tutorial.push_back(&e);
+        if (e["event"] == "kill_label") labels.push_back(&e);
+        if (e["event"] == "popup") popups.push_back(&e);
+        kills += e["event"] == "kill";
+    }
+    // A fresh save: the first enemy shows the hint, and the first shot takes it away.
+    ASSERT_EQ(tutorial.size(), 2u);
+    EXPECT_EQ((*tutorial[0])["shown"], true);
+    EXPECT_EQ((*tutorial[1])["shown"], false);
+    EXPECT_GE((*tutorial[1])["frame"], (*tutorial[0])["frame"]);
+    // One popup per kill, worth what the kill scored; a label for each chain of two or more.
+    EXPECT_EQ(static_cast<int>(popups.size()), kills);
+    for (const auto* p : popups) {
+        EXPECT_EQ((*p)["points"].get<int>() % 100, 0);
+    }
+    ASSERT_FALSE(labels.empty()) << "the built-in player chains kills on the first floor";
+    for (const auto* l : labels) {
+        int chain = (*l)["chain"];
+        EXPECT_GE(chain, 2);
+        EXPECT_EQ((*l)["text"], chain == 2 ? "DOUBLE KILL!" : chain == 3 ? "TRIPLE KILL!" : "MULTI KILL!");
+        EXPECT_TRUE(l->contains("real_time") && l->contains("game_time"));
+    }
+}
+
 TEST_F(PlayCycleTest, AFloorRecordedFromTheBuiltInPlayerPlaysBackToTheSameEvents) {
     // Both runs start from one generator state, as two fresh processes do.
     const eng::Random::State start = eng::Random::GetState();

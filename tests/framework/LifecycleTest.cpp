@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -234,6 +235,12 @@ TEST(LevelGeneratorTest, LevelsBeyondTheAuthoredOnesLoopRepeatablyWithoutDisturb
     gen->levelCount = 10;
     gen->minLevelToLoop = 4;
     for (int level = 11; level < 200; ++level) {
+        int n = gen->SceneNumberForLevel(level);
+        EXPECT_GE(n, 4);
+        EXPECT_LE(n, 10);
+    }
+    // At the top of the range the seed folds over instead of overflowing (UBSan watches this).
+    for (int level : {std::numeric_limits<int>::max(), std::numeric_limits<int>::max() - 3}) {
         int n = gen->SceneNumberForLevel(level);
         EXPECT_GE(n, 4);
         EXPECT_LE(n, 10);

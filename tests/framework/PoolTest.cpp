@@ -86,5 +86,14 @@ TEST_F(PoolTest, AnUnknownTagWarnsWithTheTagAndGivesNothing) {
     EXPECT_TRUE(capture.HasWarningContaining("Pool with tag : Missile doesn't exist."));
 }
 
+// A size no level needs (a typo, a damaged file) must not exhaust memory and end the game.
+TEST_F(PoolTest, AnAbsurdSizeMakesTheLargestPoolWithAWarning) {
+    manager->pools.front().size = 1000000000;
+    eng::LogCapture capture;
+    manager->InitPools();
+    EXPECT_EQ(manager->PoolSize("Shot"), Pool::kMaxSize);
+    EXPECT_TRUE(capture.HasWarningContaining("the pool \"Shot\" asks for 1000000000 copies"));
+}
+
 }  // namespace
 }  // namespace Brantik

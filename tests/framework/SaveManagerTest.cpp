@@ -8,6 +8,8 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -173,7 +175,8 @@ TEST_F(SaveManagerTest, AFailedWriteIsAWarningAndNoSaveEvent) {
     EXPECT_NE(log.Warnings()[0].find(std::strerror(EISDIR)), std::string::npos) << log.Warnings()[0];
     EXPECT_TRUE(savedPaths.empty());
     EXPECT_TRUE(fs::is_directory(SaveFile()));
-    EXPECT_FALSE(fs::exists(AtomicFile::TempPathFor(SaveFile())));
+    for (auto& entry : fs::directory_iterator(SaveFile().parent_path()))
+        EXPECT_FALSE(AtomicFile::IsTemporaryOf(entry.path(), SaveFile())) << entry.path();
 }
 
 TEST_F(SaveManagerTest, AnUnwritableFolderStillStartsTheGame) {
@@ -195,11 +198,15 @@ TEST_F(SaveManagerTest, BackgroundWritesLandWholeAndReportOnceWaitedFor) {
     EXPECT_TRUE(SaveManager::SaveGame());
     SaveManager::currentSave = Progress();
     EXPECT_TRUE(SaveManager::SaveGame());  // may replace the first while it waits
+    std::optional<GameData> loaded = SaveManager::LoadGame();
+    ASSERT_TRUE(loaded);
+    EXPECT_EQ(*loaded, Progress()) << "a load reads the newest record, written or on its way";
     SaveManager::WaitForWrites();
     EXPECT_EQ(FileBytes(SaveFile()), Reference("progress.GameSave.s")) << "the newest record is on disk";
     EXPECT_EQ(savedPaths, std::vector<std::string>(2, SaveFile().string())) << "one event a save, at once";
     EXPECT_TRUE(log.Warnings().empty());
-    EXPECT_FALSE(fs::exists(AtomicFile::TempPathFor(SaveFile())));
+    for (auto& entry : fs::directory_iterator(folder))
+        EXPECT_FALSE(AtomicFile::IsTemporaryOf(entry.path(), SaveFile())) << entry.path();
 
     // A failure is a warning on the main thread once the write has finished.
     fs::remove(SaveFile());
@@ -215,6 +222,83 @@ TEST_F(SaveManagerTest, ResetSaveRestoresTheInitialRecordWithoutWriting) {
     SaveManager::ResetSave();
     EXPECT_EQ(SaveManager::currentSave, GameData{});
     EXPECT_FALSE(fs::exists(SaveFile()));
+}
+
+}  // namespace
+}  // namespace Brantik
+
+namespace Brantik {
+namespace {
+
+// A well-formed file whose values no game writes: each field out of its domain comes back at the
+// nearest sound value with a warning naming it, every other field as the file holds it, and the next
+// save writes the repaired record in the same layout.
+TEST_F(SaveManagerTest, OutOfDomainValuesAreRepairedOneFieldAtATime) {
+    struct Case {
+        const char* field;
+        std::function<void(GameData&)> damage;
+        std::function<void(GameData&)> repair;
+    };
+    const float inf = std::numeric_limits<float>::infinity();
+    const int lowest = std::numeric_limits<int>::min();
+    const Case cases[] = {
+        {"level", [](GameData& d) { d.level = 0; }, [](GameData& d) { d.level = 1; }},
+        {"level", [&](GameData& d) { d.level = lowest; }, [](GameData& d) { d.level = 1; }},
+        {"keyCount", [](GameData& d) { d.keyCount = -3; }, [](GameData& d) { d.keyCount = 0; }},
+        {"currencyCount", [](GameData& d) { d.currencyCount = -1; },
+         [](GameData& d) { d.currencyCount = 0; }},
+        {"currentWeaponID", [](GameData& d) { d.currentWeaponID = -2; },
+         [](GameData& d) { d.currentWeaponID = 0; }},
+        {"currentRewardLoadingPercent",
+         [](GameData& d) { d.currentRewardLoadingPercent = std::numeric_limits<float>::quiet_NaN(); },
+         [](GameData& d) { d.currentRewardLoadingPercent = 0.0f; }},
+        {"currentRewardLoadingPercent", [&](GameData& d) { d.currentRewardLoadingPercent = inf; },
+         [](GameData& d) { d.currentRewardLoadingPercent = 1.0f; }},
+        {"currentRewardLoadingPercent", [&](GameData& d) { d.currentRewardLoadingPercent = -inf; },
+         [](GameData& d) { d.currentRewardLoadingPercent = 0.0f; }},
+        {"currentRewardLoadingPercent", [](GameData& d) { d.currentRewardLoadingPercent = 1.5f; },
+         [](GameData& d) { d.currentRewardLoadingPercent = 1.0f; }},
+    };
+    for (const Case& c : cases) {
+        GameData damaged = Progress();
+        c.damage(damaged);
+        GameData expected = Progress();
+        c.repair(expected);
+        SCOPED_TRACE(c.field);
+        const Bytes file = EncodeGameData(damaged);
+        PutBytes(SaveFile(), file);
+        log.Clear();
+        std::optional<GameData> loaded = SaveManager::LoadGame();
+        ASSERT_TRUE(loaded);
+        EXPECT_EQ(*loaded, expected);
+        ASSERT_EQ(log.Warnings().size(), 1u);
+        EXPECT_EQ(
+            log.Warnings()[0].rfind("The save file " + SaveFile().string() + ": " + c.field + " is ", 0), 0u)
+            << log.Warnings()[0];
+        EXPECT_EQ(FileBytes(SaveFile()), file) << "the file stays as it is until the next save";
+        EXPECT_FALSE(fs::exists(BadFile()));
+
+        SaveManager::currentSave = *loaded;
+        ASSERT_TRUE(SaveManager::SaveGame());
+        EXPECT_EQ(FileBytes(SaveFile()), EncodeGameData(expected));
+    }
+    // The largest level is sound: nothing to repair (the arithmetic on it saturates).
+    GameData top = Progress();
+    top.level = std::numeric_limits<int>::max();
+    PutBytes(SaveFile(), EncodeGameData(top));
+    log.Clear();
+    EXPECT_EQ(SaveManager::LoadGame(), top);
+    EXPECT_TRUE(log.Warnings().empty());
+}
+
+TEST_F(SaveManagerTest, StaleTemporaryFilesOfInterruptedSavesAreCleared) {
+    PutBytes(SaveFile(), Reference("progress.GameSave.s"));
+    PutBytes(folder / "GameSave.s.tmp-x1y2z3", {1, 2, 3});
+    PutBytes(folder / "GameSave.s.tmp", {1, 2, 3});
+    EXPECT_EQ(SaveManager::LoadGame(), Progress());
+    std::vector<std::string> left;
+    for (auto& entry : fs::directory_iterator(folder)) left.push_back(entry.path().filename().string());
+    EXPECT_EQ(left, std::vector<std::string>{"GameSave.s"});
 }
 
 }  // namespace

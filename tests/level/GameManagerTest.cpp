@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <limits>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
@@ -169,6 +170,20 @@ TEST_F(GameManagerTest, AWinBanksTheScoreAndTheNextLevelBeforeTheRewardHandOver)
     Frame(120);
     EXPECT_EQ(UiWarnings(), 1);
     EXPECT_EQ(WrittenSave().currencyCount, 1350) << "banked once";
+}
+
+// Saved numbers at the top of their range stay there: the next level and the banked coins saturate.
+TEST_F(GameManagerTest, AWinAtTheTopOfTheRangeSaturatesTheLevelAndTheCoins) {
+    Brantik::GameData save;
+    save.level = std::numeric_limits<int>::max();
+    save.currencyCount = std::numeric_limits<int>::max() - 100;
+    Boot(save);
+    ASSERT_TRUE(gm->IsLevelStarted());
+    gm->AddScore(350);
+    LevelManager_Tarvo::Instance()->NotifyLevelComplete();
+    Brantik::GameData written = WrittenSave();
+    EXPECT_EQ(written.level, std::numeric_limits<int>::max());
+    EXPECT_EQ(written.currencyCount, std::numeric_limits<int>::max());
 }
 
 TEST_F(GameManagerTest, KeyEWinsOnlyWhileTheLevelRuns) {

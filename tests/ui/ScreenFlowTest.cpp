@@ -7,11 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "combat/Enemy.h"
 #include "framework/GameManager.h"
 #include "framework/SaveManager.h"
 #include "platform/canvas/Canvas.h"
 #include "platform/canvas/Graphic.h"
 #include "platform/canvas/UIAnimation.h"
+#include "platform/core/EventStream.h"
 #include "platform/core/Input.h"
 #include "platform/core/Log.h"
 #include "platform/core/Object.h"
@@ -98,10 +100,12 @@ protected:
         hud->TXT_currency = TextUnder(hudPanel, "Currency");
         hud->currencyGroup = hud->TXT_currency->GetObject().AddComponent<eng::CanvasGroup>();
         eng::RectTransform** labels[] = {&hud->RT_doubleKill, &hud->RT_tripleKill, &hud->RT_multiKill};
-        for (eng::RectTransform** label : labels) {
+        const char* texts[] = {"DOUBLE", "TRIPLE", "MULTI"};
+        for (int i = 0; i < 3; ++i) {
             Object& o = world.CreateObject("Kill", &hudPanel);
             o.SetActive(false);
-            *label = o.AddComponent<eng::RectTransform>();
+            *labels[i] = o.AddComponent<eng::RectTransform>();
+            o.AddComponent<eng::Text>()->SetText(texts[i]);
         }
 
         Object& failedPanel = Panel("Failed");
@@ -330,6 +334,37 @@ TEST_F(ScreenFlowTest, KillLabelsFollowTheChainAndShrinkTheOnesStillShowing) {
     manager->DisplayKillFeedbacks(7);
     Frame();
     EXPECT_TRUE(multi.ActiveSelf());
+}
+
+TEST_F(ScreenFlowTest, AChainOfEnemyKillsShowsItsLabelAndTellsTheEventStream) {
+    std::vector<nlohmann::json> events;
+    eng::EventStream::SetWriter([&](const nlohmann::json& e) { events.push_back(e); });
+    Build();
+    Frame();
+    manager->ScreenStart_NotifyOutroEnd();
+    struct Case {
+        int chain;
+        const char* text;
+        eng::RectTransform* Brantik::Screen_HUD::*label;
+    };
+    for (Case c : {Case{2, "DOUBLE", &Brantik::Screen_HUD::RT_doubleKill},
+                   Case{3, "TRIPLE", &Brantik::Screen_HUD::RT_tripleKill},
+                   Case{5, "MULTI", &Brantik::Screen_HUD::RT_multiKill}}) {
+        events.clear();
+        Enemy::OnChainKill.Invoke(c.chain);  // what a dying enemy raises
+        Frame();
+        EXPECT_TRUE((hud->*c.label)->GetObject().ActiveSelf()) << c.chain;
+        ASSERT_EQ(events.size(), 1u) << c.chain;
+        EXPECT_EQ(events[0]["event"], "kill_label");
+        EXPECT_EQ(events[0]["chain"], c.chain);
+        EXPECT_EQ(events[0]["text"], c.text);
+    }
+    world.Destroy(manager->GetObject());
+    Frame();
+    events.clear();
+    Enemy::OnChainKill.Invoke(2);
+    EXPECT_TRUE(events.empty()) << "a manager gone from the scene no longer listens";
+    eng::EventStream::SetWriter({});
 }
 
 TEST_F(ScreenFlowTest, InSlowMotionALabelKeepsItsRealTimeWhileTheScoreFadeStretches) {

@@ -318,9 +318,10 @@ TEST_F(HumanoidContent, SecretaryHoldsTheJacketUntilToldOtherwise) {
     Vec3 elbow = World(c, "LowerArm_L"), hand = World(c, "Hand_L");
     EXPECT_NEAR(hand.y, elbow.y, 0.08f);
     EXPECT_GT(hand.z - elbow.z, 0.18f);
+    // Let go of, she cheers the player's finish.
     c.SetBool("IsHolding", false);
     Run(c, 0.5f);
-    EXPECT_EQ(c.CurrentStateName(), "Idle");
+    EXPECT_EQ(c.CurrentStateName(), "Celebrate");
 }
 
 }  // namespace

@@ -60,6 +60,27 @@ TEST_F(MixerFixture, EmptyMixIsSilence) {
     for (float s : buffer) EXPECT_EQ(s, 0.0f);
 }
 
+TEST_F(MixerFixture, ForADeviceAClipNotYetMadeWaitsSilentAtItsStart) {
+    mixer.SetWaitForClips(false);
+    std::atomic<bool> release{false};
+    AudioClip clip("late", AudioClip::Maker([&] {
+                       while (!release) std::this_thread::yield();
+                       return std::vector<float>(100, 0.5f);
+                   }));
+    AudioSource source;
+    source.SetClip(&clip);
+    mixer.Add(&source);
+    source.Play();
+    Mix(64);  // a device's thread must not wait for the maker
+    for (float s : buffer) EXPECT_EQ(s, 0.0f);
+    EXPECT_TRUE(source.IsPlaying()) << "it has not ended, it has not begun";
+    release = true;
+    clip.Prepare();
+    Mix(64);
+    EXPECT_FLOAT_EQ(Left(0), 0.5f) << "played from its first sample once made";
+    mixer.Remove(&source);
+}
+
 TEST_F(MixerFixture, TwoSourcesSumWithTheirVolumesOnBothChannels) {
     AudioClip a = Constant(0.2f, 1000), b = Constant(0.3f, 1000);
     AudioSource sa, sb;

@@ -1,0 +1,48 @@
+#include "platform/fx/GrowAndFade.h"
+
+#include "platform/core/Object.h"
+#include "platform/core/World.h"
+#include "platform/graphics/Renderer.h"
+
+namespace eng {
+
+void GrowAndFade::Describe(TypeBuilder<GrowAndFade>& t) {
+    t.Field("fromScale", &GrowAndFade::fromScale)
+        .Field("toScale", &GrowAndFade::toScale)
+        .Field("duration", &GrowAndFade::duration)
+        .Field("fromAlpha", &GrowAndFade::fromAlpha)
+        .Field("toAlpha", &GrowAndFade::toAlpha)
+        .Field("ease", &GrowAndFade::ease)
+        .Field("unscaledTime", &GrowAndFade::unscaledTime);
+}
+ENG_REGISTER_COMPONENT(GrowAndFade, "GrowAndFade");
+
+void GrowAndFade::OnCreate() {
+    renderer = GetObject().GetComponent<Renderer>();
+    // Its own material, made now: fading the shared one would fade every copy, and making it
+    // mid-fight would allocate.
+    if (renderer) baseColor = renderer->GetMaterial().MainColor();
+}
+
+void GrowAndFade::OnEnable() {
+    elapsed = 0;
+    Apply(0);
+}
+
+void GrowAndFade::OnUpdate() {
+    elapsed += unscaledTime ? Time::UnscaledDeltaTime() : Time::DeltaTime();
+    float t = Progress();
+    Apply(t);
+    if (t >= 1.0f) GetObject().SetActive(false);
+}
+
+void GrowAndFade::Apply(float t) {
+    GetObject().SetLocalScale(Lerp(fromScale, toScale, Ease(ease, t)));
+    if (renderer) {
+        Color c = baseColor;
+        c.a = baseColor.a * Lerp(fromAlpha, toAlpha, t);
+        renderer->GetMaterial().SetMainColor(c);
+    }
+}
+
+}  // namespace eng
