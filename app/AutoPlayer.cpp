@@ -9,7 +9,9 @@
 #include "platform/core/Input.h"
 #include "platform/core/Object.h"
 #include "platform/core/World.h"
+#include "ui/Screen_HUD.h"
 #include "ui/UIButton.h"
+#include "ui/UIManager_Tarvo.h"
 
 namespace Tarvo {
 
@@ -40,9 +42,13 @@ bool NearestEnemyOnScreen(eng::World& world, std::vector<Character*>& characters
 bool ButtonOnScreen(eng::World& world, std::vector<Brantik::UIButton*>& buttons, eng::Vec3& screen) {
     buttons.clear();
     world.FindObjectsOfType(buttons);
+    // The built-in player never pauses.
+    const Tarvo::UIManager_Tarvo* ui = Tarvo::UIManager_Tarvo::Instance();
+    const Brantik::UIButton* pause =
+        ui && ui->Screens().screen_hud ? ui->Screens().screen_hud->BTN_pause : nullptr;
     bool found = false;
     for (Brantik::UIButton* b : buttons) {
-        if (!b->IsActiveAndEnabled()) continue;
+        if (!b->IsActiveAndEnabled() || b == pause) continue;
         auto* rect = b->GetObject().GetComponent<eng::RectTransform>();
         if (!rect) continue;
         eng::PixelRect r = rect->ScreenRect();

@@ -8,11 +8,14 @@
 #include <thread>
 
 #include "app/AutoPlayer.h"
+#include "framework/PlayerSettings.h"
 #include "framework/SaveManager.h"
 #include "platform/core/EventStream.h"
+#include "platform/core/Haptics.h"
 #include "platform/core/Input.h"
 #include "platform/core/Log.h"
 #include "platform/core/Storage.h"
+#include "platform/fx/AudioService.h"
 
 namespace Tarvo {
 
@@ -25,6 +28,7 @@ GameApp::GameApp() = default;
 
 GameApp::~GameApp() {
     if (world && !quit) Quit();
+    if (settingsSubscribed) Brantik::PlayerSettings::Changed().RemoveKey(this);
     Brantik::SaveManager::SetBackgroundWrites(false);
     if (warningSink) eng::Log::RemoveSink(warningSink);
     eng::EventStream::SetWriter({});
@@ -85,6 +89,10 @@ bool GameApp::Start(const CommandLine& opts, std::string& error) {
         line["game_time"] = world ? world->TimeData().gameTime : 0.0;
         line["real_time"] = world ? world->TimeData().realTime : 0.0;
     });
+    // The player's settings drive the mixer's buses and the haptics, now and whenever they change.
+    Brantik::PlayerSettings::Changed().Add(this, [this] { ApplySettings(); });
+    settingsSubscribed = true;
+    Brantik::PlayerSettings::Load();
     eng::Input::Reset();
     if (options.autoplay) autoPlayer = std::make_unique<AutoPlayer>(*world);
 
@@ -139,10 +147,22 @@ void GameApp::BeginInput() {
 void GameApp::Step(float realDelta) {
     // Every source has fed this frame's input by now; the recording is what the game reads.
     if (recorder) recorder->Capture(realTime);
+    // M is the sound setting, from the window's keyboard or a script alike.
+    if (eng::Input::KeyDown(eng::Key::M))
+        Brantik::PlayerSettings::SetSound(!Brantik::PlayerSettings::Current().sound);
     world->Frame(realDelta);
     Brantik::SaveManager::ReportFinishedWrites();
     realTime += realDelta;
     ++framesRun;
+}
+
+void GameApp::ApplySettings() {
+    if (!world) return;
+    const Brantik::PlayerSettingsData& s = Brantik::PlayerSettings::Current();
+    eng::AudioMixer& mixer = eng::AudioService::Of(*world).Mixer();
+    mixer.SetBusMuted(eng::AudioBus::Effects, !s.sound);
+    mixer.SetBusMuted(eng::AudioBus::Music, !s.music);
+    eng::Haptics::SetEnabled(s.vibration);
 }
 
 void GameApp::Pause(bool paused) {

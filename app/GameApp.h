@@ -58,6 +58,7 @@ public:
     };
 
 private:
+    void ApplySettings();
     bool LockDataFolder(std::string& error);
 
     CommandLine options;
@@ -73,6 +74,7 @@ private:
     long framesRun = 0;
     double realTime = 0;
     bool quit = false;
+    bool settingsSubscribed = false;
 };
 
 }  // namespace Tarvo

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "framework/PlayerSettings.h"
 #include "platform/core/Haptics.h"
 #include "platform/core/HeapCount.h"
 #include "platform/core/Input.h"
@@ -55,12 +56,16 @@ bool WindowSession::Open(const CommandLine& opts, int& code, eng::BackendOptions
         return false;
     }
     open = true;
+    // A fullscreen player gets fullscreen again; pictures and measurements keep the asked size.
+    if (Brantik::PlayerSettings::Current().fullscreen && options.screenshotFile.empty() &&
+        !options.benchFrames && !backend.Window().Fullscreen())
+        backend.Window().ToggleFullscreen();
     eng::World& world = app.World();
     eng::RenderService& render = eng::RenderService::Of(world);
     render.SetBuiltEachFrame(true);
     render.AddContributor(&backend, [this, &world](eng::RenderFrame& frame) {
         DrawParticles(world, frame);
-        overlay.Draw(frame, backend.Width(), backend.Height());
+        overlay.Draw(frame, backend.Window().GameWidth(), backend.Height());
     });
     eng::AudioService& audio = world.GetService<eng::AudioService>();
     if (backend.StartAudio([&audio](float* stereo, int frames) { audio.Mixer().Mix(stereo, frames); }))
@@ -93,10 +98,9 @@ bool WindowSession::Frame() {
     eng::RenderService& render = eng::RenderService::Of(world);
     app.BeginInput();
     backend.PollEvents();
-    if (eng::Input::KeyDown(eng::Key::M)) {
-        muted = !muted;
-        world.GetService<eng::AudioService>().SetMuted(muted);
-    }
+    // The window turned itself; the setting follows for the next start.
+    if (eng::Input::KeyDown(eng::Key::F11))
+        Brantik::PlayerSettings::SetFullscreen(backend.Window().Fullscreen());
     if (eng::Input::KeyDown(eng::Key::F3)) overlay.Toggle();
     auto now = std::chrono::steady_clock::now();
     float dt = std::chrono::duration<float>(now - last).count();

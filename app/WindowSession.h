@@ -39,7 +39,6 @@ private:
     GameApp app;
     bool open = false;
     bool quit = false;
-    bool muted = false;
     long screenshotFrame = -1;
     int exitCode = 0;
     std::chrono::steady_clock::time_point last, benchStart;

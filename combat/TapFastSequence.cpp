@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/canvas/EventSystem.h"
 #include "platform/core/Haptics.h"
 #include "platform/core/Input.h"
 #include "platform/core/Object.h"
@@ -29,7 +30,7 @@ void TapFastSequence::StopSequence() {
 void TapFastSequence::OnUpdate() {
     if (!IsSequenceStarted()) return;
     float dt = eng::Time::DeltaTime();
-    if (eng::Input::PointerDown()) {
+    if (eng::EventSystem::Of(GetWorld()).PointerDownOutsideUi()) {
         currentTapPercent += tapBonusPercent;
         eng::Haptics::Play(eng::HapticKind::ImpactMedium);
         // A little higher as the gauge fills, so a fast run-up sounds like one.

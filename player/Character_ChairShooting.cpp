@@ -16,6 +16,7 @@
 #include "platform/anim/Animator.h"
 #include "platform/camera/CameraBrain.h"
 #include "platform/camera/VirtualCamera.h"
+#include "platform/canvas/EventSystem.h"
 #include "platform/core/Haptics.h"
 #include "platform/core/Input.h"
 #include "platform/core/Log.h"
@@ -144,7 +145,7 @@ void Character_ChairShooting::OnUpdate() {
 }
 
 void Character_ChairShooting::DoActionShootNormal() {
-    if (eng::Input::PointerDown()) Shoot();
+    if (eng::EventSystem::Of(GetWorld()).PointerDownOutsideUi()) Shoot();
     UpdateCamTargetInFront();
     if (eng::Time::GameTime() > lastShootTime + deltaTimeToSnapAimIKTarget && aimIKTarget)
         aimIKTarget->SetPosition(FrontAimPoint());
@@ -156,7 +157,7 @@ void Character_ChairShooting::DoActionShootSlowmo() {
         SetModeShootNormal();
         return;
     }
-    if (eng::Input::PointerDown()) Shoot();
+    if (eng::EventSystem::Of(GetWorld()).PointerDownOutsideUi()) Shoot();
 }
 
 void Character_ChairShooting::OnAfterUpdate() {

@@ -3,7 +3,8 @@
 # AddressSanitizer and UndefinedBehaviorSanitizer.
 #
 #   scripts/fuzz.sh SECONDS      each target for SECONDS seconds; new inputs are kept in build/fuzz/corpus/
-#   scripts/fuzz.sh --runs N     each target for exactly N inputs from a fresh corpus (CI: repeatable)
+#   scripts/fuzz.sh --runs N     each loader target for exactly N inputs, the save reader for 25 N, from a
+#                                fresh corpus with a fixed seed (CI: repeatable)
 #
 # Seeds: the reference save files and the shipped scenes and templates. A finding stops its target
 # with the input written to build/fuzz/findings/ and the script fails. Each target ends with a line
@@ -15,11 +16,12 @@ usage() { echo "usage: scripts/fuzz.sh SECONDS | --runs N" >&2; exit 2; }
 [ $# -ge 1 ] || usage
 if [ "$1" = "--runs" ]; then
   [ $# -eq 2 ] && [[ "$2" =~ ^[0-9]+$ ]] || usage
-  budget=(-runs="$2" -seed=1)
+  runs=$2
   fresh=1
 else
   [ $# -eq 1 ] && [[ "$1" =~ ^[0-9]+$ ]] && [ "$1" -gt 0 ] || usage
-  budget=(-max_total_time="$1")
+  runs=""
+  seconds=$1
   fresh=0
 fi
 
@@ -64,6 +66,14 @@ for target in save_reader scene_file template; do
     scene_file) seeds=$work/seed-scene ;;
     template) seeds=$work/seed-template ;;
   esac
+  if [ -n "$runs" ]; then
+    # The save reader is hundreds of times faster than the loader: it gets 25 times the inputs.
+    n=$runs
+    [ "$target" = save_reader ] && n=$((runs * 25))
+    budget=(-runs="$n" -seed=1)
+  else
+    budget=(-max_total_time="$seconds")
+  fi
   corpus=build/fuzz/corpus/$target
   [ "$fresh" -eq 1 ] && corpus=$work/corpus-$target
   mkdir -p "$corpus"

@@ -10,6 +10,7 @@ packages=(
   fonts-comfortaa fonts-dejavu-core
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth
+  python3
   dpkg-dev file
 )
 

@@ -7,4 +7,5 @@ scripts/setup.sh
 cmake --preset debug >/dev/null
 cmake --build --preset debug
 build/debug/app/tarvo --check-content
+scripts/format-content.sh --check
 ctest --preset debug

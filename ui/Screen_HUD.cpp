@@ -11,6 +11,8 @@
 #include "platform/fx/ParticleSystemComponent.h"
 #include "platform/tween/TweenService.h"
 #include "platform/tween/Tweens.h"
+#include "ui/UIButton.h"
+#include "ui/UIManager_Tarvo.h"
 #include "ui/UIUtils.h"
 
 namespace Brantik {
@@ -36,6 +38,7 @@ void Screen_HUD::Describe(eng::TypeBuilder<Screen_HUD>& t) {
         .Field("updateTuto", &Screen_HUD::updateTuto)
         .Field("canvasTransform", &Screen_HUD::canvasTransform)
         .Field("enemyPos", &Screen_HUD::enemyPos)
+        .Field("BTN_pause", &Screen_HUD::BTN_pause)
         .Field("scorePopups", &Screen_HUD::scorePopups)
         .Field("popupHold", &Screen_HUD::popupHold)
         .Field("popupFlyTime", &Screen_HUD::popupFlyTime)
@@ -58,6 +61,22 @@ void Screen_HUD::OnCreate() {
         if (label) label->GetObject().SetLocalScale({0, 0, 0});
     for (eng::Text* popup : scorePopups)
         if (popup) popup->GetObject().SetActive(false);
+}
+
+void Screen_HUD::OnEnable() {
+    if (BTN_pause) BTN_pause->OnClick.Add(this, &Screen_HUD::BTN_pause_OnClick);
+}
+
+void Screen_HUD::OnDisable() {
+    if (BTN_pause) BTN_pause->OnClick.Remove(this, &Screen_HUD::BTN_pause_OnClick);
+}
+
+void Screen_HUD::BTN_pause_OnClick() {
+    if (Tarvo::UIManager_Tarvo* ui = Manager()) ui->ScreenHUD_NotifyClickPause();
+}
+
+void Screen_HUD::SetPauseButtonShown(bool shown) {
+    if (BTN_pause) BTN_pause->GetObject().SetActive(shown);
 }
 
 void Screen_HUD::Display() {

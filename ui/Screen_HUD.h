@@ -20,6 +20,8 @@ class ParticleSystemComponent;
 
 namespace Brantik {
 
+class UIButton;
+
 class Screen_HUD : public Screen {
 public:
     static void Describe(eng::TypeBuilder<Screen_HUD>& t);
@@ -43,6 +45,10 @@ public:
     // Not in the screen registry, so hiding every screen leaves the display alone.
     void OnCreate() override;
     void OnUpdate() override;
+    void OnEnable() override;
+    void OnDisable() override;
+    // The pause button goes when the level ends: there is nothing left to pause.
+    void SetPauseButtonShown(bool shown);
 
     eng::Text* TXT_currency = nullptr;
     eng::CanvasGroup* currencyGroup = nullptr;
@@ -66,10 +72,14 @@ public:
     float popupHold = 0.3f;      // real seconds at the enemy after the pop
     float popupFlyTime = 0.45f;  // real seconds to the score
 
+    // Opens the pause menu (through the UI manager).
+    Brantik::UIButton* BTN_pause = nullptr;
+
     eng::TweenHandle ResetTween1;
     eng::TweenHandle ResetTween2;
 
 private:
+    void BTN_pause_OnClick();
     void ShowKillLabel(eng::RectTransform* label, eng::ParticleSystemComponent* fx);
     eng::TweenHandle ShrinkIfShown(eng::RectTransform* label);
     // The canvas point (about the canvas centre) of a world position.

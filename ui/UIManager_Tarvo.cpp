@@ -11,6 +11,7 @@
 #include "ui/Screen_ChestRoom.h"
 #include "ui/Screen_HUD.h"
 #include "ui/Screen_LevelFailed.h"
+#include "ui/Screen_PauseMenu.h"
 #include "ui/Screen_SimpleLevelCompleted.h"
 #include "ui/Screen_Start.h"
 
@@ -25,6 +26,7 @@ void UIManager_Tarvo::Describe(eng::TypeBuilder<UIManager_Tarvo>& t) {
         .Field("screens", &UIManager_Tarvo::screens)
         .Field("d_forceScreen", &UIManager_Tarvo::d_forceScreen)
         .Field("screenToDebug", &UIManager_Tarvo::screenToDebug)
+        .Field("pauseMenu", &UIManager_Tarvo::pauseMenu)
         .Field("playMusic", &UIManager_Tarvo::playMusic)
         .Field("playMusicVolume", &UIManager_Tarvo::playMusicVolume)
         .Field("screensMusic", &UIManager_Tarvo::screensMusic)
@@ -47,7 +49,8 @@ void UIManager_Tarvo::Describe(eng::TypeBuilder<UIManager_Tarvo>& t) {
         .Method("ScreenChestRoom_NotifyClickPub", &UIManager_Tarvo::ScreenChestRoom_NotifyClickPub)
         .Method("ScreenChestRoom_NotifyClickSkip", &UIManager_Tarvo::ScreenChestRoom_NotifyClickSkip)
         .Method("ScreenChestRoom_NotifyClickNext", &UIManager_Tarvo::ScreenChestRoom_NotifyClickNext)
-        .Method("HideScore", &UIManager_Tarvo::HideScore);
+        .Method("HideScore", &UIManager_Tarvo::HideScore)
+        .Method("ScreenHUD_NotifyClickPause", &UIManager_Tarvo::ScreenHUD_NotifyClickPause);
 }
 
 void UIManager_Tarvo::OnCreate() {
@@ -156,6 +159,24 @@ void UIManager_Tarvo::ScreenChestRoom_NotifyClickNext() {
     Show(screens.rewardLoading, "rewardLoading");
 }
 
+void UIManager_Tarvo::ScreenHUD_NotifyClickPause() {
+    OpenPauseMenu();
+}
+
+bool UIManager_Tarvo::OpenPauseMenu() {
+    Brantik::Screen_HUD* hud = screens.screen_hud;
+    // Only a level being played has something to pause; the other screens wait for a tap anyway.
+    if (!pauseMenu || pauseMenu->IsOpen() || !hud || !hud->GetObject().ActiveInHierarchy() || !gameManager ||
+        !gameManager->IsLevelStarted())
+        return false;
+    pauseMenu->Display();
+    return true;
+}
+
+void UIManager_Tarvo::OnApplicationPause(bool paused) {
+    if (paused) OpenPauseMenu();
+}
+
 void UIManager_Tarvo::UpdateScore(int score) {
     if (screens.screen_hud) screens.screen_hud->UpdateScoreText(score);
 }
@@ -190,10 +211,12 @@ void UIManager_Tarvo::GameManager_NotifyLevelFailed(const std::string& loseMessa
     if (screens.levelFailed) screens.levelFailed->SetCurrentLoseMessage(loseMessage);
     Show(screens.levelFailed, "levelFailed");
     HideScore();
+    if (screens.screen_hud) screens.screen_hud->SetPauseButtonShown(false);
 }
 
 void UIManager_Tarvo::GameManager_NotifyLevelComplete(int levelScore, bool keyEarned) {
     lastLevelScore = levelScore;
+    if (screens.screen_hud) screens.screen_hud->SetPauseButtonShown(false);
     if (keyEarned && screens.levelCompleted) {
         Show(screens.levelCompleted, "levelCompleted");
         return;

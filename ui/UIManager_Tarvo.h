@@ -12,6 +12,7 @@
 namespace Tarvo {
 
 class Enemy;
+class Screen_PauseMenu;
 
 class UIManager_Tarvo : public Brantik::UIManager {
 public:
@@ -41,6 +42,11 @@ public:
     void ScreenChestRoom_NotifyClickSkip();
     void ScreenChestRoom_NotifyClickNext();
 
+    void ScreenHUD_NotifyClickPause();
+    // Opens the pause menu over a level in play; false (nothing done) otherwise.
+    bool OpenPauseMenu();
+    void OnApplicationPause(bool paused) override;
+
     // From the game's managers and characters.
     void UpdateScore(int score);
     void HideScore();
@@ -63,6 +69,7 @@ public:
     Brantik::Screens_SimpleTemplate screens;
     bool d_forceScreen = false;
     Brantik::Screen* screenToDebug = nullptr;
+    Screen_PauseMenu* pauseMenu = nullptr;
     // Music loops of the clip library, kept well under the effects.
     std::string playMusic = "music_play";
     float playMusicVolume = 0.35f;

@@ -34,7 +34,7 @@ public:
         json doc;
         try {
             doc = json::parse(text);
-        } catch (const json::parse_error& e) {
+        } catch (const json::exception& e) {  // parse errors, and numbers beyond a double (1e400)
             std::string what = e.what();
             // Drop the library's "[json.exception.parse_error.N] " prefix; the rest says where,
             // what was expected and what was read.

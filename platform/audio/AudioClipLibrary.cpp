@@ -100,7 +100,7 @@ const AudioClip* AudioClipLibrary::LoadFile(const std::filesystem::path& file) {
     nlohmann::json json;
     try {
         json = nlohmann::json::parse(in);
-    } catch (const nlohmann::json::parse_error& e) {
+    } catch (const nlohmann::json::exception& e) {  // parse errors, and numbers beyond a double (1e400)
         Log::Warning("audio", file.string() + ": cannot parse the sound recipe: " + e.what());
         return nullptr;
     }

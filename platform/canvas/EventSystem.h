@@ -7,6 +7,7 @@
 // nothing, but still stops the pointer from reaching what lies beneath.
 
 #include "platform/core/Component.h"
+#include "platform/core/Input.h"
 #include "platform/core/Math.h"
 #include "platform/core/TypeRegistry.h"
 #include "platform/core/World.h"
@@ -49,6 +50,8 @@ public:
     PointerEventTrigger* Pressed() const { return pressed; }
     // Whether the pointer is over a raycast target now.
     bool IsPointerOverUi() const;
+    // A touch that began this frame and is not on the UI (a button, a menu): one for the game.
+    bool PointerDownOutsideUi() const { return Input::PointerDown() && !IsPointerOverUi(); }
     // A trigger that goes away no longer holds the press.
     void Forget(PointerEventTrigger& trigger);
 

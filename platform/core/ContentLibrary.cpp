@@ -55,7 +55,7 @@ std::unique_ptr<nlohmann::json> ContentLibrary::ReadJson(const std::filesystem::
     text << in.rdbuf();
     try {
         return std::make_unique<nlohmann::json>(nlohmann::json::parse(text.str(), nullptr, true, true));
-    } catch (const nlohmann::json::parse_error& e) {
+    } catch (const nlohmann::json::exception& e) {  // parse errors, and numbers beyond a double (1e400)
         std::string what = e.what();
         // Drop the library's "[json.exception.parse_error.101] " prefix.
         if (auto pos = what.find("] "); pos != std::string::npos) what = what.substr(pos + 2);

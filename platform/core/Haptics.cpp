@@ -21,16 +21,36 @@ std::function<void(HapticKind)>& Output() {
 
 const char* HapticKindName(HapticKind kind) {
     switch (kind) {
-        case HapticKind::ImpactLight: return "ImpactLight";
-        case HapticKind::ImpactMedium: return "ImpactMedium";
-        case HapticKind::ImpactHeavy: return "ImpactHeavy";
-        case HapticKind::Success: return "Success";
-        case HapticKind::Failure: return "Failure";
+        case HapticKind::ImpactLight:
+            return "ImpactLight";
+        case HapticKind::ImpactMedium:
+            return "ImpactMedium";
+        case HapticKind::ImpactHeavy:
+            return "ImpactHeavy";
+        case HapticKind::Success:
+            return "Success";
+        case HapticKind::Failure:
+            return "Failure";
     }
     return "?";
 }
 
+namespace {
+bool& EnabledFlag() {
+    static bool enabled = true;
+    return enabled;
+}
+}  // namespace
+
+void Haptics::SetEnabled(bool on) {
+    EnabledFlag() = on;
+}
+bool Haptics::Enabled() {
+    return EnabledFlag();
+}
+
 void Haptics::Play(HapticKind kind) {
+    if (!EnabledFlag()) return;
     auto& pulses = Pulses();
     // Recording is for inspection; a long run keeps only the recent pulses.
     if (pulses.size() >= 4096) pulses.erase(pulses.begin(), pulses.begin() + 2048);
@@ -39,8 +59,14 @@ void Haptics::Play(HapticKind kind) {
     if (Output()) Output()(kind);
 }
 
-const std::vector<HapticKind>& Haptics::Recorded() { return Pulses(); }
-void Haptics::ClearRecorded() { Pulses().clear(); }
-void Haptics::SetOutput(std::function<void(HapticKind)> output) { Output() = std::move(output); }
+const std::vector<HapticKind>& Haptics::Recorded() {
+    return Pulses();
+}
+void Haptics::ClearRecorded() {
+    Pulses().clear();
+}
+void Haptics::SetOutput(std::function<void(HapticKind)> output) {
+    Output() = std::move(output);
+}
 
 }  // namespace eng

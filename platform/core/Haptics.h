@@ -17,6 +17,9 @@ public:
     static const std::vector<HapticKind>& Recorded();
     static void ClearRecorded();
     static void SetOutput(std::function<void(HapticKind)> output);
+    // The player's vibration setting: while off, pulses are neither played nor recorded.
+    static void SetEnabled(bool on);
+    static bool Enabled();
 };
 
 }  // namespace eng

@@ -16,24 +16,56 @@ World* World::current = nullptr;
 // must count as due, so "due" allows for float rounding (far below any frame).
 constexpr double kClockTolerance = 1e-5;
 
-World& World::Current() { return *current; }
-bool World::HasCurrent() { return current != nullptr; }
+World& World::Current() {
+    return *current;
+}
+bool World::HasCurrent() {
+    return current != nullptr;
+}
 
-float Time::DeltaTime() { return World::Current().TimeData().deltaTime; }
-float Time::UnscaledDeltaTime() { return World::Current().TimeData().unscaledDeltaTime; }
-double Time::GameTime() { return World::Current().TimeData().gameTime; }
-double Time::RealTime() { return World::Current().TimeData().realTime; }
-long Time::FrameCount() { return World::Current().TimeData().frameCount; }
-float Time::TimeScale() { return World::Current().TimeData().timeScale; }
-void Time::SetTimeScale(float scale) { World::Current().TimeData().timeScale = std::max(0.0f, scale); }
-float Time::FixedDeltaTime() { return World::Current().TimeData().fixedDeltaTime; }
-void Time::SetFixedDeltaTime(float step) { World::Current().TimeData().fixedDeltaTime = std::max(0.0f, step); }
+float Time::DeltaTime() {
+    return World::Current().TimeData().deltaTime;
+}
+float Time::UnscaledDeltaTime() {
+    return World::Current().TimeData().unscaledDeltaTime;
+}
+double Time::GameTime() {
+    return World::Current().TimeData().gameTime;
+}
+double Time::RealTime() {
+    return World::Current().TimeData().realTime;
+}
+long Time::FrameCount() {
+    return World::Current().TimeData().frameCount;
+}
+bool Time::Paused() {
+    return World::Current().TimeData().paused;
+}
+void Time::SetPaused(bool paused) {
+    World::Current().TimeData().paused = paused;
+}
+float Time::TimeScale() {
+    return World::Current().TimeData().timeScale;
+}
+void Time::SetTimeScale(float scale) {
+    World::Current().TimeData().timeScale = std::max(0.0f, scale);
+}
+float Time::FixedDeltaTime() {
+    return World::Current().TimeData().fixedDeltaTime;
+}
+void Time::SetFixedDeltaTime(float step) {
+    World::Current().TimeData().fixedDeltaTime = std::max(0.0f, step);
+}
 double Time::TimeSinceSceneLoad() {
     auto& t = World::Current().TimeData();
     return t.gameTime - t.sceneLoadGameTime;
 }
-float Time::MaximumDeltaTime() { return World::Current().TimeData().maxDeltaTime; }
-void Time::SetMaximumDeltaTime(float cap) { World::Current().TimeData().maxDeltaTime = cap; }
+float Time::MaximumDeltaTime() {
+    return World::Current().TimeData().maxDeltaTime;
+}
+void Time::SetMaximumDeltaTime(float cap) {
+    World::Current().TimeData().maxDeltaTime = cap;
+}
 
 Object* Scene::FindRoot(std::string_view rootName) const {
     for (Object* r : roots)
@@ -191,7 +223,9 @@ void World::DeactivateObjects(const std::vector<Object*>& objects) {
         }
 }
 
-void World::ActivateNewTree(Object& root) { ActivateNewTrees({&root}); }
+void World::ActivateNewTree(Object& root) {
+    ActivateNewTrees({&root});
+}
 
 void World::ActivateNewTrees(const std::vector<Object*>& roots) {
     // One pass over every root, so the creation hooks of a whole scene run before any enable hook.
@@ -271,7 +305,7 @@ void World::RunPendingStarts() {
 void World::Frame(float realDelta) {
     current = this;
     time.unscaledDeltaTime = realDelta;
-    float scaled = std::min(realDelta * time.timeScale, time.maxDeltaTime);
+    float scaled = time.paused ? 0.0f : std::min(realDelta * time.timeScale, time.maxDeltaTime);
     time.deltaTime = scaled;
     time.gameTime += scaled;
     time.realTime += realDelta;
@@ -315,7 +349,8 @@ void World::AddSystem(SystemPhase phase, const void* owner, SystemFn fn) {
 }
 
 void World::RemoveSystems(const void* owner) {
-    for (auto& list : systems) std::erase_if(list, [owner](const SystemEntry& e) { return e.owner == owner; });
+    for (auto& list : systems)
+        std::erase_if(list, [owner](const SystemEntry& e) { return e.owner == owner; });
 }
 
 void World::RunSystems(SystemPhase phase, float delta) {
@@ -371,9 +406,12 @@ void World::FreeSlot(int index) {
 
 double World::ClockNow(Clock clock) const {
     switch (clock) {
-        case Clock::Game: return time.gameTime;
-        case Clock::Real: return time.realTime;
-        case Clock::Frames: return static_cast<double>(time.frameCount);
+        case Clock::Game:
+            return time.gameTime;
+        case Clock::Real:
+            return time.realTime;
+        case Clock::Frames:
+            return static_cast<double>(time.frameCount);
     }
     return time.gameTime;
 }
@@ -419,7 +457,9 @@ void World::CancelOwnedBy(Component* owner) {
         if (slots[i].active && slots[i].owner == owner) FreeSlot(static_cast<int>(i));
 }
 
-int World::PendingDelayedCalls() const { return liveSlots; }
+int World::PendingDelayedCalls() const {
+    return liveSlots;
+}
 
 void World::RunDelayedCalls() {
     if (liveSlots == 0) return;
@@ -593,8 +633,12 @@ void World::UnloadAllScenes() {
     }
 }
 
-void World::LoadScene(std::string name, LoadMode mode) { loadQueue.push_back({std::move(name), -1, mode}); }
-void World::LoadScene(int buildIndex, LoadMode mode) { loadQueue.push_back({"", buildIndex, mode}); }
+void World::LoadScene(std::string name, LoadMode mode) {
+    loadQueue.push_back({std::move(name), -1, mode});
+}
+void World::LoadScene(int buildIndex, LoadMode mode) {
+    loadQueue.push_back({"", buildIndex, mode});
+}
 
 void World::FlushSceneLoads() {
     if (flushingLoads) return;
@@ -603,12 +647,15 @@ void World::FlushSceneLoads() {
         QueuedLoad load = loadQueue.front();
         loadQueue.pop_front();
         if (!content) {
-            Log::Warning("scene", "no content to load the scene " + (load.name.empty() ? std::to_string(load.buildIndex) : load.name) + " from");
+            Log::Warning("scene", "no content to load the scene " +
+                                      (load.name.empty() ? std::to_string(load.buildIndex) : load.name) +
+                                      " from");
             continue;
         }
         std::string name = load.name.empty() ? content->SceneNameAt(load.buildIndex) : load.name;
         if (name.empty()) {
-            Log::Warning("scene", "no scene at position " + std::to_string(load.buildIndex) + " of the scene list");
+            Log::Warning("scene",
+                         "no scene at position " + std::to_string(load.buildIndex) + " of the scene list");
             continue;
         }
         if (load.mode == LoadMode::Single) {

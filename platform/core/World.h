@@ -58,6 +58,10 @@ public:
     static double TimeSinceSceneLoad();
     // Cap on one frame's game delta.
     static float MaximumDeltaTime();
+    // The game held still (a pause menu): no game time, no physics, feedback players wait; real
+    // time, real-time tweens and the UI go on. The time scale is left as it is for the resume.
+    static bool Paused();
+    static void SetPaused(bool paused);
     static void SetMaximumDeltaTime(float cap);
 };
 
@@ -171,6 +175,7 @@ public:
         float timeScale = 1, fixedDeltaTime = 0.02f, maxDeltaTime = 1.0f / 3.0f;
         double sceneLoadGameTime = 0;
         float physicsAccumulator = 0;
+        bool paused = false;
     };
     TimeState& TimeData() { return time; }
 

@@ -71,7 +71,7 @@ void FeedbackPlayer::Stop() {
 void FeedbackPlayer::OnUpdate() {
     if (!playing) return;
     World::TimeState& time = GetWorld().TimeData();
-    if (time.frameCount == playFrame) return;
+    if (time.frameCount == playFrame || time.paused) return;
     Advance(time.unscaledDeltaTime);
 }
 

@@ -343,6 +343,15 @@ TEST_F(ContentTest, AFileThatCannotBeParsedStopsItsLoad) {
     EXPECT_TRUE(capture.HasWarningContaining("scenes/Broken.json"));
 }
 
+// Found by fuzzing: the parser throws a different exception for a number beyond a double.
+TEST_F(ContentTest, ANumberBeyondADoubleStopsItsLoadLikeAnyParseError) {
+    capture.Clear();
+    EXPECT_EQ(Load("Huge", R"({"objects": [{"name": "A", "position": [0, 1e400, 0]}]})"), nullptr);
+    const std::string& error = library.FatalError();
+    EXPECT_NE(error.find("scenes/Huge.json"), std::string::npos) << error;
+    EXPECT_NE(error.find("1e400"), std::string::npos) << error;
+}
+
 TEST_F(ContentTest, CheckAllCountsEveryProblemOfEveryFileOnce) {
     content.Write("scenes.json", R"({"scenes": ["One", "Two", "Missing"]})");
     content.Write("templates/T.json", R"({"root": {"components": [{"type": "TestSettings", "bogus": 1}]}})");
