@@ -18,7 +18,8 @@ AudioClip::AudioClip(AudioClip&& other) noexcept
       samples(std::move(other.samples)),
       make(std::move(other.make)),
       ready(other.ready.load()),
-      loop(other.loop) {}
+      loop(other.loop),
+      count(other.count.load()) {}
 
 AudioClip& AudioClip::operator=(AudioClip&& other) noexcept {
     name = std::move(other.name);
@@ -26,6 +27,7 @@ AudioClip& AudioClip::operator=(AudioClip&& other) noexcept {
     make = std::move(other.make);
     ready.store(other.ready.load());
     loop = other.loop;
+    count.store(other.count.load());
     return *this;
 }
 
@@ -34,6 +36,11 @@ void AudioClip::MakeNow() const {
     if (ready.load(std::memory_order_relaxed)) return;
     if (make) samples = make();
     make = nullptr;
+    // The count told ahead is what the clip has.
+    if (count.load() >= 0)
+        samples.resize(static_cast<std::size_t>(count.load()), 0.0f);
+    else
+        count.store(static_cast<int>(samples.size()));
     ready.store(true, std::memory_order_release);
 }
 

@@ -21,12 +21,14 @@ public:
     AudioClip() { ready.store(true); }
     AudioClip(std::string name, std::vector<float> samples, bool loop = false)
         : name(std::move(name)), samples(std::move(samples)), loop(loop) {
+        count.store(static_cast<int>(this->samples.size()));
         ready.store(true);
     }
     // A clip made on first use, from any thread, or ahead of it by Prepare() (a loader's thread).
-    // Until then it costs nothing but its recipe.
-    AudioClip(std::string name, Maker make, bool loop = false)
-        : name(std::move(name)), make(std::move(make)), loop(loop) {}
+    // Until then it costs nothing but its recipe. `sampleCount` is how many samples it will have, known
+    // before they are made (-1: unknown, found by making them).
+    AudioClip(std::string name, Maker make, bool loop = false, int sampleCount = -1)
+        : name(std::move(name)), make(std::move(make)), loop(loop), count(sampleCount) {}
     // Moves are for building, before the clip is shared with other threads.
     AudioClip(AudioClip&& other) noexcept;
     AudioClip& operator=(AudioClip&& other) noexcept;
@@ -36,7 +38,11 @@ public:
         Prepare();
         return samples;
     }
-    int SampleCount() const { return int(Samples().size()); }
+    // Without making the samples when the count is known ahead.
+    int SampleCount() const {
+        if (count.load(std::memory_order_acquire) < 0) Prepare();
+        return count.load(std::memory_order_acquire);
+    }
     float Length() const { return float(SampleCount()) / float(kAudioSampleRate); }  // seconds
     // Made to repeat without a seam; sources that play it usually loop.
     bool IsLoop() const { return loop; }
@@ -60,6 +66,7 @@ private:
     mutable std::mutex making;
     mutable std::atomic<bool> ready{false};
     bool loop = false;
+    mutable std::atomic<int> count{-1};  // found by making the clip when not told ahead
 };
 
 // Writes 16-bit mono PCM for listening to a clip outside the game. False when the file cannot be written.

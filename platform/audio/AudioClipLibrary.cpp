@@ -106,8 +106,10 @@ const AudioClip* AudioClipLibrary::LoadFile(const std::filesystem::path& file) {
     }
     SynthRecipe recipe = ReadSynthRecipe(json, file.string());
     bool loop = recipe.loop;
+    int count = SynthesizedSampleCount(recipe);
     auto clip = std::make_unique<AudioClip>(
-        name, [recipe = std::move(recipe), name] { return Synthesize(recipe, name).ReleaseSamples(); }, loop);
+        name, [recipe = std::move(recipe), name] { return Synthesize(recipe, name).ReleaseSamples(); }, loop,
+        count);
     const AudioClip* made = clip.get();
     clips.emplace(std::move(name), std::move(clip));
     return made;

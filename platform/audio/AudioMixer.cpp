@@ -102,8 +102,9 @@ void AudioMixer::MixSource(AudioSource& source, float* out, int frames, float ma
     if (!(state & 1)) return;
 
     const AudioClip* clip = source.clip.load();
-    // A clip still being synthesised waits, silent and at its start, rather than hold up a device.
-    if (clip && !clip->IsReady() && !waitForClips.load(std::memory_order_relaxed)) {
+    const UnmadeClips unmadeHow = unmade.load(std::memory_order_relaxed);
+    const bool unmadeClip = clip && unmadeHow != UnmadeClips::MakeFirst && !clip->IsReady();
+    if (unmadeClip && unmadeHow == UnmadeClips::WaitSilent) {
         source.lastGain = target;
         return;
     }
@@ -111,6 +112,19 @@ void AudioMixer::MixSource(AudioSource& source, float* out, int frames, float ma
     bool ended = false;
     if (!clip || clip->SampleCount() == 0) {
         ended = !loop;
+    } else if (unmadeClip) {
+        // Nobody hears this mix: only the time moves on.
+        const int n = clip->SampleCount();
+        const double step = double(source.Pitch()) * (source.FollowTimeScale() ? TimePitch() : 1.0f);
+        double cursor = source.cursor + step * frames;
+        if (cursor >= n) {
+            if (loop)
+                cursor = std::fmod(cursor, double(n));
+            else
+                ended = true;
+        }
+        source.cursor = cursor;
+        source.time.store(float(std::min(cursor, double(n)) / kAudioSampleRate), std::memory_order_relaxed);
     } else {
         const float* samples = clip->Samples().data();
         const int n = clip->SampleCount();

@@ -30,10 +30,12 @@ public:
     void SetMasterVolume(float volume);
     float MasterVolume() const { return masterVolume.load(std::memory_order_relaxed); }
     void SetMuted(bool on) { muted.store(on, std::memory_order_relaxed); }
-    // A device's audio thread must never wait: with this off, a source whose clip is still being
-    // synthesised stays silent at its start until the clip is made. On (the default, headless), the
-    // mix makes the clip first, so a run plays the same whatever the threads do.
-    void SetWaitForClips(bool on) { waitForClips.store(on, std::memory_order_relaxed); }
+    // What a source does while its clip is still being synthesised: MakeFirst (the default) makes
+    // it and plays it exactly; WaitSilent, for a device's audio thread that must never wait, stays
+    // silent at the start until it is made; AdvanceSilent, for a mix nobody hears (headless), goes on
+    // by the clip's known length without its samples, so a run times the same whatever the threads do.
+    enum class UnmadeClips : std::uint8_t { MakeFirst, WaitSilent, AdvanceSilent };
+    void SetUnmadeClips(UnmadeClips how) { unmade.store(how, std::memory_order_relaxed); }
     bool IsMuted() const { return muted.load(std::memory_order_relaxed); }
     // The player's settings: a muted bus is silent, its sources advance.
     void SetBusMuted(AudioBus bus, bool on) { busMuted[int(bus)].store(on, std::memory_order_relaxed); }
@@ -60,7 +62,7 @@ private:
     int capacity;
     std::unique_ptr<std::atomic<AudioSource*>[]> slots;
     std::atomic<float> masterVolume{1};
-    std::atomic<bool> waitForClips{true};
+    std::atomic<UnmadeClips> unmade{UnmadeClips::MakeFirst};
     std::atomic<bool> muted{false};
     std::atomic<bool> busMuted[2] = {false, false};
     std::atomic<float> timePitch{1};

@@ -349,8 +349,12 @@ void Scale(std::vector<float>& v, float factor) {
 
 }  // namespace
 
+int SynthesizedSampleCount(const SynthRecipe& recipe) {
+    return std::max(1, int(std::lround(recipe.length * kRate)));
+}
+
 AudioClip Synthesize(const SynthRecipe& recipe, std::string name) {
-    int length = std::max(1, int(std::lround(recipe.length * kRate)));
+    int length = SynthesizedSampleCount(recipe);
     // A loop is rendered with a tail that is folded over its start.
     int fold = recipe.loop ? std::min(length / 4, int(0.1f * kRate)) : 0;
     std::vector<float> samples(size_t(length + fold), 0.0f);

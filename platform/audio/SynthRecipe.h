@@ -84,5 +84,7 @@ SynthRecipe ReadSynthRecipe(const nlohmann::json& json, std::string_view where);
 
 // The same recipe always gives the same samples.
 AudioClip Synthesize(const SynthRecipe& recipe, std::string name);
+// How many samples Synthesize makes of `recipe`, known without making them.
+int SynthesizedSampleCount(const SynthRecipe& recipe);
 
 }  // namespace eng

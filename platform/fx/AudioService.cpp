@@ -40,6 +40,8 @@ std::filesystem::path DefaultSoundsFolder(const World& world) {
 }  // namespace
 
 AudioService::AudioService(World& w) : world(w) {
+    // Until a device pulls, the mix is thrown away: no need to wait for a sound to be made.
+    mixer.SetUnmadeClips(AudioMixer::UnmadeClips::AdvanceSilent);
     scratch.resize(static_cast<size_t>(kChunkFrames) * 2);
     for (MusicVoice& m : music) {
         m.source.SetBus(AudioBus::Music);

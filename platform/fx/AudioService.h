@@ -40,7 +40,8 @@ public:
     // On: a device pulls from Mixer() and the service stops mixing for itself.
     void SetDevicePulling(bool on) {
         devicePulling = on;
-        mixer.SetWaitForClips(!on);
+        mixer.SetUnmadeClips(on ? AudioMixer::UnmadeClips::WaitSilent
+                                : AudioMixer::UnmadeClips::AdvanceSilent);
     }
     bool DevicePulling() const { return devicePulling; }
     // Master mute; sources go on advancing in silence.

@@ -61,7 +61,7 @@ TEST_F(MixerFixture, EmptyMixIsSilence) {
 }
 
 TEST_F(MixerFixture, ForADeviceAClipNotYetMadeWaitsSilentAtItsStart) {
-    mixer.SetWaitForClips(false);
+    mixer.SetUnmadeClips(AudioMixer::UnmadeClips::WaitSilent);
     std::atomic<bool> release{false};
     AudioClip clip("late", AudioClip::Maker([&] {
                        while (!release) std::this_thread::yield();
@@ -78,6 +78,25 @@ TEST_F(MixerFixture, ForADeviceAClipNotYetMadeWaitsSilentAtItsStart) {
     clip.Prepare();
     Mix(64);
     EXPECT_FLOAT_EQ(Left(0), 0.5f) << "played from its first sample once made";
+    mixer.Remove(&source);
+}
+
+TEST_F(MixerFixture, AMixNobodyHearsTimesAnUnmadeClipByItsKnownLength) {
+    mixer.SetUnmadeClips(AudioMixer::UnmadeClips::AdvanceSilent);
+    AudioClip clip("never", AudioClip::Maker([]() -> std::vector<float> {
+                       ADD_FAILURE() << "made";
+                       return {};
+                   }),
+                   false, 100);
+    AudioSource source;
+    source.SetClip(&clip);
+    mixer.Add(&source);
+    source.Play();
+    Mix(64);
+    EXPECT_TRUE(source.IsPlaying());
+    Mix(64);
+    EXPECT_FALSE(source.IsPlaying()) << "ended after its 100 samples, as the made clip would";
+    EXPECT_FALSE(clip.IsReady());
     mixer.Remove(&source);
 }
 

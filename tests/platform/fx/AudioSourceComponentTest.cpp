@@ -168,7 +168,9 @@ TEST_F(AudioByNameTest, MusicCrossFadesAndTheSameTuneGoesOn) {
     EXPECT_EQ(audio->CurrentMusic(), "tune_b");
     Frames(30);
     EXPECT_EQ(Sounds(), (std::vector<std::string>{"tune_a", "tune_b"}));
-    // Only tune_b is heard now, on the music bus.
+    // Only tune_b is heard now, on the music bus (made first: a device's mix skips a clip still being
+    // made).
+    audio->FindClip("tune_b")->Prepare();
     audio->SetDevicePulling(true);
     float out[2 * 256];
     audio->Mixer().Mix(out, 256);
