@@ -1,40 +1,11 @@
 #include "app/WindowRunner.h"
 
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 
-#include "app/GameApp.h"
-#include "app/PerformanceOverlay.h"
-#include "framework/PlayerSettings.h"
-#include "platform/core/Haptics.h"
-#include "platform/core/HeapCount.h"
-#include "platform/core/Input.h"
-#include "platform/fx/AudioService.h"
-#include "platform/fx/ParticleService.h"
-#include "platform/fx/ParticleSystemComponent.h"
-#include "platform/graphics/RenderService.h"
-#include "platform/sdl/SdlBackend.h"
+#include "app/WindowSession.h"
 
 namespace Tarvo {
-
-namespace {
-// Particles join the frame as camera-facing quads.
-void DrawParticles(eng::World& world, eng::RenderFrame& frame) {
-    auto* particles = world.FindService<eng::ParticleService>();
-    if (!particles) return;
-    for (eng::ParticleSystemComponent* ps : particles->Systems()) {
-        if (ps->drawnOnCanvas) continue;
-        auto positions = ps->Positions();
-        auto colors = ps->Colors();
-        auto sizes = ps->Sizes();
-        for (size_t i = 0; i < positions.size(); ++i)
-            frame.particles.push_back({positions[i], i < sizes.size() ? sizes[i] : 0.1f,
-                                       i < colors.size() ? colors[i] : eng::Color::White()});
-    }
-}
-}  // namespace
 
 int RunInWindow(const CommandLine& options) {
     // Without a display SDL may still find a console video driver and draw nowhere visible.
@@ -45,118 +16,12 @@ int RunInWindow(const CommandLine& options) {
     }
     // Before the window and the boot, so a quit signal that comes while loading still saves.
     GameApp::QuitSignals signals;
-    eng::SdlBackend backend;
-    eng::BackendOptions backendOptions;
-    backendOptions.window.width = options.windowWidth;
-    backendOptions.window.height = options.windowHeight;
-    // Frame-rate measurement runs unthrottled.
-    backendOptions.window.vsync = !options.benchFrames;
-    backendOptions.window.gles = options.gles;
-    backendOptions.fontFolder = DefaultFontFolder();
-    if (!backend.Open(backendOptions)) {
-        std::fprintf(stderr, "tarvo: no window could be opened (no display?); run it with --headless\n");
-        return 2;
-    }
-
-    GameApp app;
-    std::string error;
-    if (!app.Start(options, error)) {
-        std::fprintf(stderr, "tarvo: %s\n", error.c_str());
-        return 2;
-    }
-    // A fullscreen player gets fullscreen again; pictures and measurements keep the asked size.
-    if (Brantik::PlayerSettings::Current().fullscreen && options.screenshotFile.empty() &&
-        !options.benchFrames && !backend.Window().Fullscreen())
-        backend.Window().ToggleFullscreen();
-    eng::World& world = app.World();
-    eng::RenderService& render = eng::RenderService::Of(world);
-    render.SetBuiltEachFrame(true);
-    PerformanceOverlay overlay;
-    render.AddContributor(&backend, [&world, &overlay, &backend](eng::RenderFrame& frame) {
-        DrawParticles(world, frame);
-        overlay.Draw(frame, backend.Window().GameWidth(), backend.Height());
-    });
-    eng::AudioService& audio = world.GetService<eng::AudioService>();
-    if (backend.StartAudio([&audio](float* stereo, int frames) { audio.Mixer().Mix(stereo, frames); }))
-        audio.SetDevicePulling(true);
-    eng::Haptics::SetOutput([&backend](eng::HapticKind kind) { backend.PlayHaptic(kind); });
-
-    bool quit = false;
-    backend.SetAppEventHandler([&](eng::AppEvent e) {
-        switch (e) {
-            case eng::AppEvent::Paused:
-                app.Pause(true);
-                break;
-            case eng::AppEvent::Resumed:
-                app.Pause(false);
-                break;
-            case eng::AppEvent::Quit:
-                quit = true;
-                break;
-        }
-    });
-
-    long screenshotFrame = options.screenshotFile.empty() ? -1 : options.screenshotFrame.value_or(60);
+    WindowSession session;
     int exitCode = 0;
-    auto last = std::chrono::steady_clock::now();
-    auto benchStart = last;
-    long framesShown = 0;
-    long long drawCallsSum = 0, trianglesSum = 0;
-    int trianglesMax = 0;
-    long allocationsBefore = eng::HeapAllocationCount().load(std::memory_order_relaxed);
-    while (!quit && !GameApp::QuitRequested()) {
-        app.BeginInput();
-        backend.PollEvents();
-        // The window turned itself; the setting follows for the next start.
-        if (eng::Input::KeyDown(eng::Key::F11))
-            Brantik::PlayerSettings::SetFullscreen(backend.Window().Fullscreen());
-        if (eng::Input::KeyDown(eng::Key::F3)) overlay.Toggle();
-        auto now = std::chrono::steady_clock::now();
-        float dt = std::chrono::duration<float>(now - last).count();
-        last = now;
-        if (framesShown > 0) {
-            const eng::RenderStats& stats = backend.Stats();
-            long allocations = eng::HeapAllocationCount().load(std::memory_order_relaxed);
-            overlay.Add({dt, stats.drawCalls, stats.triangles, allocations - allocationsBefore});
-            drawCallsSum += stats.drawCalls;
-            trianglesSum += stats.triangles;
-            trianglesMax = std::max(trianglesMax, stats.triangles);
-            allocationsBefore = allocations;
-        }
-        ++framesShown;
-        // Screenshots and measurements step fixed frames so the picture does not depend on the machine.
-        if (screenshotFrame > 0 || options.benchFrames || dt <= 0.0f) dt = 1.0f / 60.0f;
-        dt = std::min(dt, 0.1f);
-        app.Step(dt);
-        backend.Render(render.Frame(), render.Meshes());
-        if (screenshotFrame > 0 && app.FramesRun() >= screenshotFrame) {
-            if (!backend.SaveScreenshot(options.screenshotFile)) {
-                std::fprintf(stderr, "tarvo: cannot write the screenshot %s\n",
-                             options.screenshotFile.c_str());
-                exitCode = 1;
-            }
-            break;
-        }
-        backend.Present();
-        if (options.benchFrames && app.FramesRun() >= options.benchFrameCount) {
-            double seconds =
-                std::chrono::duration<double>(std::chrono::steady_clock::now() - benchStart).count();
-            double fps = static_cast<double>(app.FramesRun()) / seconds;
-            double frames = static_cast<double>(std::max(framesShown - 1, 1L));
-            std::printf(
-                "figure fps_ratio_%dx%d %.3f\nfigure draw_calls %.0f\nfigure triangles %.0f\n"
-                "figure triangles_max %d\n",
-                backend.Width(), backend.Height(), fps / 60.0, static_cast<double>(drawCallsSum) / frames,
-                static_cast<double>(trianglesSum) / frames, trianglesMax);
-            break;
-        }
-        if (options.frames && app.FramesRun() >= *options.frames) break;
-        if (options.seconds && app.RealTimeRun() >= *options.seconds) break;
+    if (!session.Open(options, exitCode)) return exitCode;
+    while (session.Frame()) {
     }
-    app.Quit();
-    eng::Haptics::SetOutput({});
-    render.RemoveContributors(&backend);
-    return exitCode;
+    return session.Close();
 }
 
 }  // namespace Tarvo

@@ -13,6 +13,9 @@
 #include "platform/core/HeapCount.h"
 #include "platform/core/Log.h"
 
+#ifdef __EMSCRIPTEN__
+#include "app/WindowRunner.h"
+#endif
 #ifdef TARVO_WINDOW_MODULE
 #include <dlfcn.h>
 #include <unistd.h>
@@ -132,6 +135,9 @@ int main(int argc, char** argv) {
     if (!options->headless) {
 #ifdef TARVO_WINDOW_MODULE
         return RunWindowModule(*options);
+#elif defined(__EMSCRIPTEN__)
+        // The page is the window: the backend is linked in.
+        return Tarvo::RunInWindow(*options);
 #else
         std::fprintf(stderr, "tarvo: this build has no window; run it with --headless\n");
         return 2;

@@ -13,6 +13,12 @@ void TauntSequence::StartSequence() {
     if (vCamTaunt) vCamTaunt->SetActive(true);
 }
 
+void TauntSequence::OnUpdate() {
+    if (vCamTaunt || !IsSequenceStarted() || vCamTauntName.empty()) return;
+    vCamTaunt = eng::WellKnown::Find(GetWorld(), vCamTauntName);
+    if (vCamTaunt) vCamTaunt->SetActive(true);
+}
+
 void TauntSequence::StopSequence() {
     Sequence::StopSequence();
     if (vCamTaunt) vCamTaunt->SetActive(false);

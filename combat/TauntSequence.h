@@ -19,6 +19,8 @@ public:
     void StartSequence() override;
     void StopSequence() override;
     void OnCreate() override { instance = this; }
+    // The level may come up after the sequence started: the camera is taken when it appears.
+    void OnUpdate() override;
     void OnDestroy() override;
 
     static void Describe(eng::TypeBuilder<TauntSequence>& t) {

@@ -1,7 +1,7 @@
 #include "framework/SaveFormat.h"
 
 #include <array>
-#include <bit>
+#include <cstring>
 
 // Sections: the record layout, the writer, the reader's cursor, the reader.
 
@@ -43,13 +43,26 @@ constexpr std::array<Member, 6> kMembers{{
     {"hasDisplayTuto", kBoolean},
 }};
 
+// memcpy rather than std::bit_cast: the browser build's C++ library has no bit_cast yet.
+std::uint32_t FloatBits(float v) {
+    std::uint32_t bits;
+    std::memcpy(&bits, &v, sizeof bits);
+    return bits;
+}
+
+float BitsFloat(std::uint32_t bits) {
+    float v;
+    std::memcpy(&v, &bits, sizeof v);
+    return v;
+}
+
 // ---- Writer ----
 
 class Writer {
 public:
     void U8(std::uint8_t v) { bytes.push_back(v); }
     void I32(std::int32_t v) { U32(static_cast<std::uint32_t>(v)); }
-    void F32(float v) { U32(std::bit_cast<std::uint32_t>(v)); }
+    void F32(float v) { U32(FloatBits(v)); }
     void U32(std::uint32_t v) {
         for (int i = 0; i < 4; ++i) U8(static_cast<std::uint8_t>(v >> (8 * i)));
     }
@@ -149,7 +162,7 @@ public:
     bool F32(std::string_view what, float& out) {
         std::uint32_t v = 0;
         if (!U32(what, v)) return false;
-        out = std::bit_cast<float>(v);
+        out = BitsFloat(v);
         return true;
     }
     // A length-prefixed string; the length is checked against the bytes left before it is used.

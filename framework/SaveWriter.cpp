@@ -4,6 +4,15 @@
 
 namespace Brantik {
 
+namespace {
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+// A page without threads (they need a cross-origin isolated server) writes in the frame that saves.
+constexpr bool kWriterThread = false;
+#else
+constexpr bool kWriterThread = true;
+#endif
+}  // namespace
+
 SaveWriter::~SaveWriter() {
     {
         std::lock_guard lock(mutex);
@@ -14,6 +23,12 @@ SaveWriter::~SaveWriter() {
 }
 
 void SaveWriter::Queue(std::filesystem::path target, std::vector<std::uint8_t> bytes) {
+    if (!kWriterThread) {
+        AtomicWriteResult result = AtomicFile::Write(target, bytes);
+        std::lock_guard lock(mutex);
+        finished.push_back({std::move(target), std::move(result)});
+        return;
+    }
     {
         std::lock_guard lock(mutex);
         bool replaced = false;

@@ -5,6 +5,7 @@
 #include "characters/CharacterAnimParams.h"
 #include "characters/Character_Body.h"
 #include "platform/anim/Animator.h"
+#include "platform/core/EventStream.h"
 #include "platform/core/Object.h"
 #include "platform/fx/AudioService.h"
 #include "player/Chair.h"
@@ -33,6 +34,7 @@ void Character_RunToChairTransition::StartBehaviour(float charaSpeed) {
         anim->SetTrigger(CharacterAnimParams::Name(CharacterAnimParams::TriggerParams::ToChairTransition));
     currentSpeed = charaSpeed;
     transitionElapsedTime = 0.0f;
+    if (eng::EventStream::Enabled()) eng::EventStream::Emit("salto", {{"speed", charaSpeed}});
     eng::AudioService::Of(GetWorld()).PlayOneShot("salto", 0.8f, true);
     WaitToExecute([this] { Landing(); }, LANDING_DELAY, eng::Clock::Game);
     if (vCamTapFast) vCamTapFast->SetActive(false);

@@ -9,6 +9,15 @@
 
 namespace eng {
 
+namespace {
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+// A page without threads (they need a cross-origin isolated server) makes the sounds while loading.
+constexpr bool kMakerThread = false;
+#else
+constexpr bool kMakerThread = true;
+#endif
+}  // namespace
+
 std::vector<std::string> AudioClipLibrary::RecipeNames(const std::filesystem::path& folder) {
     std::vector<std::string> names;
     std::error_code error;
@@ -47,6 +56,10 @@ void AudioClipLibrary::StartMaking() {
     for (const auto& [name, clip] : clips)
         if (!clip->IsReady()) pending.push_back(clip.get());
     if (pending.empty()) return;
+    if (!kMakerThread) {
+        for (const AudioClip* clip : pending) clip->Prepare();
+        return;
+    }
     wanted.reserve(pending.size());
     maker = std::thread([this, pending = std::move(pending)] {
         std::size_t next = 0;

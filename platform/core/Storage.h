@@ -3,6 +3,7 @@
 // with --data-dir. Created when first asked for.
 
 #include <filesystem>
+#include <functional>
 
 namespace eng {
 
@@ -12,6 +13,11 @@ public:
     static std::filesystem::path DataFolder();
     static void SetDataFolder(std::filesystem::path folder);
     static std::filesystem::path DefaultDataFolder();
+
+    // Told after a file of the data folder was written in full; where the folder is a copy of slower
+    // storage (the browser's), the listener copies it back. One listener; empty removes it.
+    static void SetWriteListener(std::function<void()> listener);
+    static void NotifyWritten();
 };
 
 }  // namespace eng

@@ -23,7 +23,7 @@ Object* WellKnownObjects::Find(std::string_view name) const {
 }
 
 void WellKnown::Describe(TypeBuilder<WellKnown>& t) {
-    t.Field("name", &WellKnown::name);
+    t.Field("name", &WellKnown::name).Field("object", &WellKnown::object);
 }
 ENG_REGISTER_COMPONENT(WellKnown, "WellKnown");
 
@@ -38,11 +38,12 @@ void WellKnown::OnCreate() {
         Log::Warning("content", "WellKnown on " + GetObject().Name() + " has no name");
         return;
     }
-    GetWorld().GetService<WellKnownObjects>().Add(name, GetObject());
+    GetWorld().GetService<WellKnownObjects>().Add(name, object ? *object : GetObject());
 }
 
 void WellKnown::OnDestroy() {
-    if (WellKnownObjects* known = GetWorld().FindService<WellKnownObjects>()) known->Remove(GetObject());
+    if (WellKnownObjects* known = GetWorld().FindService<WellKnownObjects>())
+        known->Remove(object ? *object : GetObject());
 }
 
 }  // namespace eng

@@ -4,8 +4,11 @@
 // object with a WellKnown name and the main scene's component looks the name up once the level
 // has loaded (its first frame, or the moment it needs the object).
 //
-//   {"type": "WellKnown", "name": "vCamTaunt"}
+//   {"type": "WellKnown", "name": "vCamTaunt", "object": "#vCamTaunt"}
 //
+// `object` (default: its own) may be an inactive object, such as a camera waiting for its turn: a
+// component on an inactive object is not created until the object is activated, so the name is
+// best given by an active one.
 // The newest object registered under a name wins; one destroyed is forgotten.
 
 #include <string>
@@ -39,6 +42,7 @@ public:
     static void Describe(TypeBuilder<WellKnown>& t);
 
     std::string name;
+    Object* object = nullptr;  // none: this component's own
 
     // The object of `world` registered under `name`, if any.
     static Object* Find(World& world, std::string_view name);

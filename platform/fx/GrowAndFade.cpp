@@ -18,10 +18,9 @@ void GrowAndFade::Describe(TypeBuilder<GrowAndFade>& t) {
 ENG_REGISTER_COMPONENT(GrowAndFade, "GrowAndFade");
 
 void GrowAndFade::OnCreate() {
+    // Fades through the renderer's own alpha: the shared material stays as it is, and nothing is
+    // copied in the middle of a fight.
     renderer = GetObject().GetComponent<Renderer>();
-    // Its own material, made now: fading the shared one would fade every copy, and making it
-    // mid-fight would allocate.
-    if (renderer) baseColor = renderer->GetMaterial().MainColor();
 }
 
 void GrowAndFade::OnEnable() {
@@ -38,11 +37,7 @@ void GrowAndFade::OnUpdate() {
 
 void GrowAndFade::Apply(float t) {
     GetObject().SetLocalScale(Lerp(fromScale, toScale, Ease(ease, t)));
-    if (renderer) {
-        Color c = baseColor;
-        c.a = baseColor.a * Lerp(fromAlpha, toAlpha, t);
-        renderer->GetMaterial().SetMainColor(c);
-    }
+    if (renderer) renderer->alpha = Lerp(fromAlpha, toAlpha, t);
 }
 
 }  // namespace eng

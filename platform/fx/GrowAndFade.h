@@ -38,7 +38,6 @@ private:
     void Apply(float t);
 
     Renderer* renderer = nullptr;
-    Color baseColor = Color::White();
     float elapsed = 0;
 };
 

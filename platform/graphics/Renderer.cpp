@@ -37,6 +37,7 @@ MeshDraw Renderer::MakeDraw(MeshId mesh, const glm::mat4& model, const Material*
         d.color = with->MainColor();
         d.picture = with->MainTexture();
     }
+    d.color.a *= alpha;
     if (flash.a > 0) {
         float k = Clamp01(flash.a);
         d.color = {Lerp(d.color.r, flash.r, k), Lerp(d.color.g, flash.g, k), Lerp(d.color.b, flash.b, k),

@@ -27,6 +27,8 @@ public:
     bool castShadows = true;
     // Mixed over the material's colour by its alpha (0: none): a hit flash without a material copy.
     Color flash{1, 1, 1, 0};
+    // Multiplies the material's alpha: a fade without a material copy.
+    float alpha = 1;
 
     Material* SharedMaterial() const { return material; }
     void SetSharedMaterial(Material* shared);

@@ -91,7 +91,8 @@ TEST(WindowScreenshotTest, TheLevelShowsItsFloorAndTheMainCharacterInBothContext
     MainCharacter* mc = MainCharacter::Instance();
     ASSERT_NE(mc, nullptr);
     auto& brain = eng::CameraBrain::Of(app.World());
-    eng::Vec3 chest = brain.WorldToViewportPoint(mc->Body()->Center()->Position() + eng::Vec3{0, 0.25f, 0});
+    // Below the arms the taunt's pose crosses over the chest.
+    eng::Vec3 chest = brain.WorldToViewportPoint(mc->Body()->Center()->Position() + eng::Vec3{0, 0.12f, 0});
     eng::Vec3 floor = brain.WorldToViewportPoint({-2, 0, 6});
     eng::Log::SetEchoToStderr(true);
 
