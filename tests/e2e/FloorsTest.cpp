@@ -11,12 +11,11 @@
 #include <string>
 #include <vector>
 
-#include <unistd.h>
-
 #include "app/GameApp.h"
 #include "framework/SaveFormat.h"
 #include "framework/SaveManager.h"
 #include "platform/core/Log.h"
+#include "tests/support/E2eRunFolder.h"
 
 namespace Tarvo {
 namespace {
@@ -27,19 +26,8 @@ constexpr int kShippedFloors = 12;
 
 class FloorsTest : public ::testing::TestWithParam<int> {
 protected:
-    void SetUp() override {
-        eng::Log::SetEchoToStderr(false);
-        folder = fs::temp_directory_path() /
-                 ("tarvo-floors-" + std::to_string(::getpid()) + "-" + std::to_string(GetParam()));
-        fs::remove_all(folder);
-        fs::create_directories(folder / "data");
-        Brantik::SaveManager::currentSave = Brantik::GameData{};
-    }
-    void TearDown() override {
-        fs::remove_all(folder);
-        eng::Log::SetEchoToStderr(true);
-    }
-    fs::path folder;
+    test_support::E2eRunFolder scratch{"tarvo-floors"};
+    fs::path folder = scratch.path;
 };
 
 TEST_P(FloorsTest, TheBuiltInPlayerPlaysTheFloorToAnOutcome) {

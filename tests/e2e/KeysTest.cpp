@@ -8,13 +8,12 @@
 #include <memory>
 #include <string>
 
-#include <unistd.h>
-
 #include "app/GameApp.h"
 #include "framework/SaveFormat.h"
 #include "framework/SaveManager.h"
 #include "platform/canvas/Graphic.h"
 #include "platform/core/Log.h"
+#include "tests/support/E2eRunFolder.h"
 #include "ui/EndScoreCoinCloudSequence.h"
 #include "ui/Screen_ChestRoom.h"
 #include "ui/Screen_LevelCompleted.h"
@@ -30,19 +29,8 @@ namespace fs = std::filesystem;
 
 class KeysTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        eng::Log::SetEchoToStderr(false);
-        folder =
-            fs::temp_directory_path() / ("tarvo-keys-" + std::to_string(::getpid()) + "-" +
-                                         ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(folder);
-        fs::create_directories(folder / "data");
-        Brantik::SaveManager::currentSave = Brantik::GameData{};
-    }
-    void TearDown() override {
-        fs::remove_all(folder);
-        eng::Log::SetEchoToStderr(true);
-    }
+    test_support::E2eRunFolder scratch{"tarvo-keys"};
+    fs::path folder = scratch.path;
 
     // Starts on floor 1 with `keys` saved, taps the start screen and wins at once (key E).
     void StartAndWin(int keys) {
@@ -76,7 +64,6 @@ protected:
         return screen && screen->IsShown();
     }
 
-    fs::path folder;
     std::unique_ptr<GameApp> app;
 };
 

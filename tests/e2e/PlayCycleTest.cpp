@@ -20,6 +20,7 @@
 #include "framework/SaveManager.h"
 #include "platform/core/Log.h"
 #include "platform/core/Random.h"
+#include "tests/support/E2eRunFolder.h"
 
 namespace Tarvo {
 namespace {
@@ -47,19 +48,8 @@ struct PlayRun {
 
 class PlayCycleTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        eng::Log::SetEchoToStderr(false);
-        folder =
-            fs::temp_directory_path() / ("tarvo-e2e-" + std::to_string(::getpid()) + "-" +
-                                         ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(folder);
-        fs::create_directories(folder / "data");
-        Brantik::SaveManager::currentSave = Brantik::GameData{};
-    }
-    void TearDown() override {
-        fs::remove_all(folder);
-        eng::Log::SetEchoToStderr(true);
-    }
+    test_support::E2eRunFolder scratch{"tarvo-e2e"};
+    fs::path folder = scratch.path;
 
     PlayRun Play(const std::string& script, double seconds, bool autoplay = false,
                  const fs::path& record = {}) {
@@ -93,8 +83,6 @@ protected:
         EXPECT_TRUE(decoded.data) << decoded.error;
         return decoded.data.value_or(Brantik::GameData{});
     }
-
-    fs::path folder;
 };
 
 TEST_F(PlayCycleTest, FreshStartWinReloadAndLoopBeyondTheAuthoredLevels) {
