@@ -171,15 +171,20 @@ int FloorRuns() {
 }
 constexpr long kFloorFrames = 1700;  // the built-in player's first floor, start screen to boss pose
 
-void FirstFrameHeadless(benchmark::State& state) {
-    std::vector<std::string> args = {"--headless", "--frames", "1", "--data-dir", DataFolder().string()};
+// Exec to the end of a one-frame run, the median of kRepeats, into `figure`.
+void MeasureFirstFrame(benchmark::State& state, const std::vector<std::string>& args, double& figure) {
     Run(args);  // makes the save, so the measured runs only read it
     for (auto _ : state) {
         std::vector<double> ms;
         for (int i = 0; i < kRepeats; ++i) ms.push_back(Run(args).seconds * 1000.0);
-        gFigures.headlessMs = Median(ms);
-        state.counters["ms"] = gFigures.headlessMs;
+        figure = Median(ms);
+        state.counters["ms"] = figure;
     }
+}
+
+void FirstFrameHeadless(benchmark::State& state) {
+    MeasureFirstFrame(state, {"--headless", "--frames", "1", "--data-dir", DataFolder().string()},
+                      gFigures.headlessMs);
 }
 
 void FirstFrameWindow(benchmark::State& state) {
@@ -187,14 +192,7 @@ void FirstFrameWindow(benchmark::State& state) {
         state.SkipWithError("no DISPLAY");
         return;
     }
-    std::vector<std::string> args = {"--frames", "1", "--data-dir", DataFolder().string()};
-    Run(args);
-    for (auto _ : state) {
-        std::vector<double> ms;
-        for (int i = 0; i < kRepeats; ++i) ms.push_back(Run(args).seconds * 1000.0);
-        gFigures.windowMs = Median(ms);
-        state.counters["ms"] = gFigures.windowMs;
-    }
+    MeasureFirstFrame(state, {"--frames", "1", "--data-dir", DataFolder().string()}, gFigures.windowMs);
 }
 
 void HeadlessSpeed(benchmark::State& state) {

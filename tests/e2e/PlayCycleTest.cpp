@@ -46,6 +46,20 @@ struct PlayRun {
     }
 };
 
+// Two runs made the same decisions: the same events in the same order, apart from the data folder's
+// path and the wording that carries it.
+void ExpectSameDecisions(const PlayRun& first, const PlayRun& second) {
+    ASSERT_EQ(first.events.size(), second.events.size());
+    for (size_t i = 0; i < first.events.size(); ++i) {
+        auto a = first.events[i], b = second.events[i];
+        a.erase("path");
+        b.erase("path");
+        a.erase("message");
+        b.erase("message");
+        EXPECT_EQ(a, b) << "event " << i;
+    }
+}
+
 class PlayCycleTest : public ::testing::Test {
 protected:
     test_support::E2eRunFolder scratch{"tarvo-e2e"};
@@ -150,16 +164,7 @@ TEST_F(PlayCycleTest, TheSameInputGivesTheSameRun) {
     fs::create_directories(folder / "data");
     Brantik::SaveManager::currentSave = Brantik::GameData{};
     PlayRun second = Play(script, 1.5);
-    ASSERT_EQ(first.events.size(), second.events.size());
-    for (size_t i = 0; i < first.events.size(); ++i) {
-        auto a = first.events[i], b = second.events[i];
-        // Paths differ only by nothing here, but keep the comparison to what the game decides.
-        a.erase("path");
-        b.erase("path");
-        a.erase("message");
-        b.erase("message");
-        EXPECT_EQ(a, b) << "event " << i;
-    }
+    ExpectSameDecisions(first, second);
 }
 
 TEST_F(PlayCycleTest, TheBuiltInPlayerWinsTheFirstFloorFightingEveryGroup) {
@@ -270,15 +275,7 @@ TEST_F(PlayCycleTest, AFloorRecordedFromTheBuiltInPlayerPlaysBackToTheSameEvents
     ASSERT_FALSE(ends.empty()) << "the built-in player finishes the floor in the time";
     EXPECT_EQ(ends.front(), "true");
     EXPECT_GT(played.Named("kill", "frame").size(), 3u);
-    ASSERT_EQ(played.events.size(), replayed.events.size());
-    for (size_t i = 0; i < played.events.size(); ++i) {
-        auto a = played.events[i], b = replayed.events[i];
-        a.erase("path");
-        b.erase("path");
-        a.erase("message");
-        b.erase("message");
-        EXPECT_EQ(a, b) << "event " << i;
-    }
+    ExpectSameDecisions(played, replayed);
     EXPECT_EQ(recording.str(), rerecorded.str());
 }
 
