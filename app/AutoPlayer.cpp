@@ -3,18 +3,18 @@
 #include <random>
 #include <vector>
 
-#include "characters/Character.h"
-#include "characters/Character_Body.h"
-#include "combat/TapFastSequence.h"
-#include "framework/GameManager.h"
+#include "flow/UIManager_Tarvo.h"
+#include "flow/screens/Screen_HUD.h"
+#include "gameplay/characters/Character.h"
+#include "gameplay/characters/Character_Body.h"
+#include "gameplay/combat/TapFastSequence.h"
+#include "kit/GameManager.h"
+#include "kit/ui/UIButton.h"
 #include "platform/camera/CameraBrain.h"
 #include "platform/canvas/Canvas.h"
 #include "platform/core/Input.h"
 #include "platform/core/Object.h"
 #include "platform/core/World.h"
-#include "ui/Screen_HUD.h"
-#include "ui/UIButton.h"
-#include "ui/UIManager_Tarvo.h"
 
 namespace Tarvo {
 

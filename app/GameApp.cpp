@@ -8,8 +8,8 @@
 #include <thread>
 
 #include "app/AutoPlayer.h"
-#include "framework/PlayerSettings.h"
-#include "framework/SaveManager.h"
+#include "kit/PlayerSettings.h"
+#include "kit/SaveManager.h"
 #include "platform/core/EventStream.h"
 #include "platform/core/Haptics.h"
 #include "platform/core/Input.h"

@@ -5,6 +5,9 @@
 #include <memory>
 #include <vector>
 
+#include "flow/screens/Screen_HUD.h"
+#include "flow/screens/TapFastSequenceUI.h"
+#include "kit/ui/Screen.h"
 #include "platform/canvas/Canvas.h"
 #include "platform/canvas/Graphic.h"
 #include "platform/canvas/TextMetrics.h"
@@ -12,9 +15,6 @@
 #include "platform/core/Input.h"
 #include "platform/core/Log.h"
 #include "platform/core/Object.h"
-#include "ui/Screen.h"
-#include "ui/Screen_HUD.h"
-#include "ui/TapFastSequenceUI.h"
 
 namespace Tarvo {
 

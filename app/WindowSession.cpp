@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "framework/PlayerSettings.h"
+#include "kit/PlayerSettings.h"
 #include "platform/core/Haptics.h"
 #include "platform/core/HeapCount.h"
 #include "platform/core/Input.h"

@@ -24,11 +24,11 @@
 #include <vector>
 
 #include "app/GameApp.h"
-#include "characters/Character.h"
-#include "characters/Character_Body.h"
-#include "combat/Weapon.h"
-#include "combat/WeaponSettings.h"
-#include "framework/Pool.h"
+#include "gameplay/characters/Character.h"
+#include "gameplay/characters/Character_Body.h"
+#include "gameplay/combat/Weapon.h"
+#include "gameplay/combat/WeaponSettings.h"
+#include "kit/Pool.h"
 #include "platform/core/ContentLibrary.h"
 #include "platform/core/Log.h"
 #include "platform/core/Object.h"

@@ -28,7 +28,7 @@
 #include <vector>
 
 #include "app/GameApp.h"
-#include "framework/SaveManager.h"
+#include "kit/SaveManager.h"
 #include "platform/core/Log.h"
 #include "platform/physics/BulletMemory.h"
 #include "platform/physics/PhysicsWorld.h"

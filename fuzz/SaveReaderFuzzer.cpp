@@ -8,9 +8,9 @@
 #include <span>
 #include <vector>
 
-#include "framework/GameDataRepair.h"
-#include "framework/SaveFormat.h"
 #include "fuzz/FuzzCheck.h"
+#include "kit/GameDataRepair.h"
+#include "kit/SaveFormat.h"
 
 namespace {
 

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "app/GameApp.h"
-#include "framework/SaveFormat.h"
-#include "framework/SaveManager.h"
+#include "kit/SaveFormat.h"
+#include "kit/SaveManager.h"
 #include "platform/core/Log.h"
 #include "tests/support/E2eRunFolder.h"
 

@@ -9,18 +9,18 @@
 #include <string>
 
 #include "app/GameApp.h"
-#include "framework/SaveFormat.h"
-#include "framework/SaveManager.h"
+#include "flow/screens/EndScoreCoinCloudSequence.h"
+#include "flow/screens/Screen_ChestRoom.h"
+#include "flow/screens/Screen_LevelCompleted.h"
+#include "flow/screens/Screen_LevelCompleted_ChestRoom.h"
+#include "flow/screens/Screen_RewardLoading.h"
+#include "flow/screens/UIChestRoomCell.h"
+#include "kit/SaveFormat.h"
+#include "kit/SaveManager.h"
+#include "kit/ui/UIButton.h"
 #include "platform/canvas/Graphic.h"
 #include "platform/core/Log.h"
 #include "tests/support/E2eRunFolder.h"
-#include "ui/EndScoreCoinCloudSequence.h"
-#include "ui/Screen_ChestRoom.h"
-#include "ui/Screen_LevelCompleted.h"
-#include "ui/Screen_LevelCompleted_ChestRoom.h"
-#include "ui/Screen_RewardLoading.h"
-#include "ui/UIButton.h"
-#include "ui/UIChestRoomCell.h"
 
 namespace Tarvo {
 namespace {

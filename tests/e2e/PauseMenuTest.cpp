@@ -12,17 +12,17 @@
 #include <vector>
 
 #include "app/GameApp.h"
-#include "characters/MainCharacter.h"
-#include "framework/PlayerSettings.h"
-#include "framework/SaveFormat.h"
-#include "framework/SaveManager.h"
+#include "flow/UIManager_Tarvo.h"
+#include "flow/screens/Screen_HUD.h"
+#include "flow/screens/Screen_PauseMenu.h"
+#include "flow/screens/UIFloorProgress.h"
+#include "gameplay/characters/MainCharacter.h"
+#include "kit/PlayerSettings.h"
+#include "kit/SaveFormat.h"
+#include "kit/SaveManager.h"
 #include "platform/canvas/Graphic.h"
 #include "platform/core/Log.h"
 #include "platform/core/Object.h"
-#include "ui/Screen_HUD.h"
-#include "ui/Screen_PauseMenu.h"
-#include "ui/UIFloorProgress.h"
-#include "ui/UIManager_Tarvo.h"
 
 namespace Tarvo {
 namespace {

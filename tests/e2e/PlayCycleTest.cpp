@@ -16,8 +16,8 @@
 #include <sys/wait.h>
 
 #include "app/GameApp.h"
-#include "framework/SaveFormat.h"
-#include "framework/SaveManager.h"
+#include "kit/SaveFormat.h"
+#include "kit/SaveManager.h"
 #include "platform/core/Log.h"
 #include "platform/core/Random.h"
 #include "tests/support/E2eRunFolder.h"

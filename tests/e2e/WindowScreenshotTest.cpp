@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "app/GameApp.h"
-#include "characters/Character_Body.h"
-#include "characters/MainCharacter.h"
-#include "framework/SaveManager.h"
+#include "gameplay/characters/Character_Body.h"
+#include "gameplay/characters/MainCharacter.h"
+#include "kit/SaveManager.h"
 #include "platform/camera/CameraBrain.h"
 #include "platform/core/Log.h"
 #include "platform/core/Object.h"

@@ -17,7 +17,7 @@
 
 #include "app/GameApp.h"
 #include "app/InputScript.h"
-#include "framework/SaveManager.h"
+#include "kit/SaveManager.h"
 #include "platform/core/Input.h"
 #include "platform/core/Log.h"
 #include "platform/sdl/SdlBackend.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <system_error>
 
-#include "framework/SaveManager.h"
+#include "kit/SaveManager.h"
 #include "platform/core/Log.h"
 
 namespace test_support {

@@ -1,0 +1,21 @@
+#include "flow/LevelManager_Tarvo.h"
+
+#include "flow/GameManager_Tarvo.h"
+#include "platform/core/Haptics.h"
+#include "platform/core/Log.h"
+
+namespace Tarvo {
+
+ENG_REGISTER_COMPONENT(LevelManager_Tarvo, "LevelManager_Tarvo");
+
+void LevelManager_Tarvo::NotifyLevelFailed(const std::string& loseMessage) {
+    // The first outcome stands; a later one is not even felt.
+    if (GameManager_Tarvo* gm = GameManager_Tarvo::Instance(); gm && gm->LevelHasEnded()) return;
+    if (GameManager_Tarvo* gm = GameManager_Tarvo::Instance())
+        gm->LevelManager_NotifyLevelFailed(loseMessage);
+    else
+        eng::Log::Warning("level", "the level failed (" + loseMessage + ") with no game manager loaded");
+    eng::Haptics::Play(eng::HapticKind::Failure);
+}
+
+}  // namespace Tarvo

@@ -1,0 +1,95 @@
+#include "flow/screens/Screen_PauseMenu.h"
+
+#include "kit/GameManager.h"
+#include "kit/PlayerSettings.h"
+#include "kit/ui/UIButton.h"
+#include "platform/canvas/Graphic.h"
+#include "platform/core/EventStream.h"
+#include "platform/core/Object.h"
+#include "platform/core/World.h"
+
+namespace Tarvo {
+
+using Brantik::PlayerSettings;
+
+ENG_REGISTER_COMPONENT(Screen_PauseMenu, "Screen_PauseMenu");
+
+void Screen_PauseMenu::Describe(eng::TypeBuilder<Screen_PauseMenu>& t) {
+    t.Base<Brantik::Screen>()
+        .Field("BTN_resume", &Screen_PauseMenu::BTN_resume)
+        .Field("BTN_restart", &Screen_PauseMenu::BTN_restart)
+        .Field("BTN_sound", &Screen_PauseMenu::BTN_sound)
+        .Field("BTN_music", &Screen_PauseMenu::BTN_music)
+        .Field("BTN_vibration", &Screen_PauseMenu::BTN_vibration)
+        .Field("TXT_sound", &Screen_PauseMenu::TXT_sound)
+        .Field("TXT_music", &Screen_PauseMenu::TXT_music)
+        .Field("TXT_vibration", &Screen_PauseMenu::TXT_vibration);
+}
+
+bool Screen_PauseMenu::IsOpen() const {
+    return GetObject().ActiveInHierarchy();
+}
+
+void Screen_PauseMenu::Display() {
+    Screen::Display();
+    eng::Time::SetPaused(true);
+    RefreshLabels();
+    if (eng::EventStream::Enabled()) eng::EventStream::Emit("pause", {{"paused", true}});
+}
+
+void Screen_PauseMenu::Hide() {
+    bool wasOpen = IsOpen();
+    Screen::Hide();
+    if (wasOpen && eng::EventStream::Enabled()) eng::EventStream::Emit("pause", {{"paused", false}});
+}
+
+void Screen_PauseMenu::OnEnable() {
+    if (BTN_resume) BTN_resume->OnClick.Add(this, &Screen_PauseMenu::BTN_resume_OnClick);
+    if (BTN_restart) BTN_restart->OnClick.Add(this, &Screen_PauseMenu::BTN_restart_OnClick);
+    if (BTN_sound) BTN_sound->OnClick.Add(this, &Screen_PauseMenu::BTN_sound_OnClick);
+    if (BTN_music) BTN_music->OnClick.Add(this, &Screen_PauseMenu::BTN_music_OnClick);
+    if (BTN_vibration) BTN_vibration->OnClick.Add(this, &Screen_PauseMenu::BTN_vibration_OnClick);
+    // The M key changes the sound while the menu is open too.
+    PlayerSettings::Changed().Add(this, &Screen_PauseMenu::RefreshLabels);
+}
+
+void Screen_PauseMenu::OnDisable() {
+    if (BTN_resume) BTN_resume->OnClick.Remove(this, &Screen_PauseMenu::BTN_resume_OnClick);
+    if (BTN_restart) BTN_restart->OnClick.Remove(this, &Screen_PauseMenu::BTN_restart_OnClick);
+    if (BTN_sound) BTN_sound->OnClick.Remove(this, &Screen_PauseMenu::BTN_sound_OnClick);
+    if (BTN_music) BTN_music->OnClick.Remove(this, &Screen_PauseMenu::BTN_music_OnClick);
+    if (BTN_vibration) BTN_vibration->OnClick.Remove(this, &Screen_PauseMenu::BTN_vibration_OnClick);
+    PlayerSettings::Changed().Remove(this, &Screen_PauseMenu::RefreshLabels);
+    // However the menu goes (resume, a reload, a hidden panel), the game goes on.
+    eng::Time::SetPaused(false);
+}
+
+void Screen_PauseMenu::BTN_resume_OnClick() {
+    Hide();
+}
+
+void Screen_PauseMenu::BTN_restart_OnClick() {
+    Hide();
+    if (Brantik::GameManager* gm = Brantik::GameManager::Current()) gm->RestartGame();
+}
+
+void Screen_PauseMenu::BTN_sound_OnClick() {
+    PlayerSettings::SetSound(!PlayerSettings::Current().sound);
+}
+
+void Screen_PauseMenu::BTN_music_OnClick() {
+    PlayerSettings::SetMusic(!PlayerSettings::Current().music);
+}
+
+void Screen_PauseMenu::BTN_vibration_OnClick() {
+    PlayerSettings::SetVibration(!PlayerSettings::Current().vibration);
+}
+
+void Screen_PauseMenu::RefreshLabels() {
+    const Brantik::PlayerSettingsData& s = PlayerSettings::Current();
+    if (TXT_sound) TXT_sound->SetText(s.sound ? "SOUND: ON" : "SOUND: OFF");
+    if (TXT_music) TXT_music->SetText(s.music ? "MUSIC: ON" : "MUSIC: OFF");
+    if (TXT_vibration) TXT_vibration->SetText(s.vibration ? "VIBRATION: ON" : "VIBRATION: OFF");
+}
+
+}  // namespace Tarvo

@@ -1,0 +1,54 @@
+#include "flow/screens/Screen_RewardWon.h"
+
+#include <cstddef>
+
+#include "flow/UIManager_Tarvo.h"
+#include "gameplay/combat/WeaponManager.h"
+#include "gameplay/combat/WeaponSettings.h"
+#include "kit/ui/UIButton.h"
+#include "platform/canvas/Graphic.h"
+#include "platform/core/Object.h"
+
+namespace Brantik {
+
+ENG_REGISTER_COMPONENT(Screen_RewardWon, "Screen_RewardWon");
+
+void Screen_RewardWon::Describe(eng::TypeBuilder<Screen_RewardWon>& t) {
+    t.Base<Screen>()
+        .Field("BTN_claim", &Screen_RewardWon::BTN_claim)
+        .Field("IMG_weaponWon", &Screen_RewardWon::IMG_weaponWon)
+        .Field("starsContainer", &Screen_RewardWon::starsContainer);
+}
+
+void Screen_RewardWon::OnEnable() {
+    Screen::OnEnable();
+    claimed = false;
+    if (BTN_claim) BTN_claim->OnClick.Add(this, &Screen_RewardWon::BTN_claim_OnClick);
+}
+
+void Screen_RewardWon::OnDisable() {
+    Screen::OnDisable();
+    if (BTN_claim) BTN_claim->OnClick.Remove(this, &Screen_RewardWon::BTN_claim_OnClick);
+}
+
+void Screen_RewardWon::Display() {
+    Screen::Display();
+    Tarvo::WeaponManager* weapons = Tarvo::WeaponManager::Instance();
+    Tarvo::WeaponSettings* won = weapons ? weapons->NextPlayerWeapon() : nullptr;
+    // Nothing to win (only a screen forced for debugging): the authored look stays.
+    if (!won) return;
+    if (IMG_weaponWon) IMG_weaponWon->SetPicture(won->filledImage);
+    if (starsContainer) {
+        const auto& stars = starsContainer->Children();
+        for (std::size_t i = 0; i < stars.size(); ++i)
+            if (static_cast<int>(i) >= won->power) stars[i]->SetActive(false);
+    }
+}
+
+void Screen_RewardWon::BTN_claim_OnClick() {
+    if (claimed) return;
+    claimed = true;
+    if (Tarvo::UIManager_Tarvo* manager = Manager()) manager->ScreenRewardWon_NotifyClickClaim();
+}
+
+}  // namespace Brantik

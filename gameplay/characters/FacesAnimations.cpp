@@ -1,0 +1,13 @@
+#include "gameplay/characters/FacesAnimations.h"
+
+namespace Tarvo {
+
+ENG_REGISTER_ASSET(FacesAnimations, "FacesAnimations");
+
+void FacesAnimations::Describe(eng::TypeBuilder<FacesAnimations>& t) {
+    t.Field("fightingFaceMaterials", &FacesAnimations::fightingFaceMaterials)
+        .Field("victoryFaceMaterials", &FacesAnimations::victoryFaceMaterials)
+        .Field("hurtFaceMaterial", &FacesAnimations::hurtFaceMaterial);
+}
+
+}  // namespace Tarvo

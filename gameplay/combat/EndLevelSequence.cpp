@@ -1,0 +1,57 @@
+#include "gameplay/combat/EndLevelSequence.h"
+
+#include "gameplay/combat/Trigger.h"
+#include "gameplay/level/LevelLayout.h"
+#include "gameplay/player/Character_EndLevelSequence.h"
+#include "platform/core/Log.h"
+#include "platform/core/Object.h"
+
+namespace Tarvo {
+
+ENG_REGISTER_COMPONENT(EndLevelSequence, "EndLevelSequence");
+
+void EndLevelSequence::Describe(eng::TypeBuilder<EndLevelSequence>& t) {
+    t.Base<Brantik::Sequence>()
+        .Field("endLevelCharaAbility", &EndLevelSequence::endLevelCharaAbility)
+        .Field("vCamEnd", &EndLevelSequence::vCamEnd)
+        .Field("vCamChairRiding", &EndLevelSequence::vCamChairRiding)
+        .Field("secretaryOffsetZ", &EndLevelSequence::secretaryOffsetZ);
+}
+
+void EndLevelSequence::OnFirstFrame() {
+    LevelEnd* end = LevelEnd::Instance();
+    if (!end) {
+        eng::Log::Warning("level", "no level end in the level: the ride never finishes");
+        return;
+    }
+    endLevelTrigger = end->EndLevelTrigger();
+    endSecretary = end->EndSecretary();
+    endBox = end->EndBox();
+    if (endLevelTrigger) endLevelTrigger->OnEnter.Add(this, &EndLevelSequence::Trigger_OnEnter);
+}
+
+void EndLevelSequence::OnDestroy() {
+    if (endLevelTrigger) endLevelTrigger->OnEnter.Remove(this, &EndLevelSequence::Trigger_OnEnter);
+    endLevelTrigger = nullptr;
+}
+
+void EndLevelSequence::Init(float speed) {
+    if (!endSecretary || !endBox) return;
+    float salto = endLevelCharaAbility ? endLevelCharaAbility->SaltoAnimDuration() : 0.0f;
+    // The drop slides the ride's speed down to zero over the salto: half of speed x duration.
+    endSecretary->GetObject().SetPosition(endBox->Position() +
+                                          eng::Vec3::Forward() * (speed * 0.5f * salto + secretaryOffsetZ));
+}
+
+void EndLevelSequence::Trigger_OnEnter(eng::Collider&) {
+    StartSequence();
+}
+
+void EndLevelSequence::StartSequence() {
+    Sequence::StartSequence();
+    if (endLevelCharaAbility) endLevelCharaAbility->StartBehaviour();
+    if (vCamChairRiding) vCamChairRiding->SetActive(false);
+    if (vCamEnd) vCamEnd->SetActive(true);
+}
+
+}  // namespace Tarvo

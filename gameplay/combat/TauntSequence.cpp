@@ -1,0 +1,31 @@
+#include "gameplay/combat/TauntSequence.h"
+
+#include "platform/core/Object.h"
+#include "platform/core/WellKnown.h"
+
+namespace Tarvo {
+
+ENG_REGISTER_COMPONENT(TauntSequence, "TauntSequence");
+
+void TauntSequence::StartSequence() {
+    Sequence::StartSequence();
+    if (!vCamTaunt) vCamTaunt = eng::WellKnown::Find(GetWorld(), vCamTauntName);
+    if (vCamTaunt) vCamTaunt->SetActive(true);
+}
+
+void TauntSequence::OnUpdate() {
+    if (vCamTaunt || !IsSequenceStarted() || vCamTauntName.empty()) return;
+    vCamTaunt = eng::WellKnown::Find(GetWorld(), vCamTauntName);
+    if (vCamTaunt) vCamTaunt->SetActive(true);
+}
+
+void TauntSequence::StopSequence() {
+    Sequence::StopSequence();
+    if (vCamTaunt) vCamTaunt->SetActive(false);
+}
+
+void TauntSequence::OnDestroy() {
+    if (instance == this) instance = nullptr;
+}
+
+}  // namespace Tarvo

@@ -1,0 +1,52 @@
+#include "gameplay/player/Chair.h"
+
+#include "platform/core/Object.h"
+#include "platform/fx/AudioSourceComponent.h"
+#include "platform/physics/Physics.h"
+
+namespace Tarvo {
+
+ENG_REGISTER_COMPONENT(Chair, "Chair");
+
+void Chair::Describe(eng::TypeBuilder<Chair>& t) {
+    t.Field("rollSound", &Chair::rollSound).Field("sit", &Chair::sit);
+}
+
+void Chair::OnCreate() {
+    if (rollSound) {
+        soundMultiplier = rollSound->volume;
+        rollSound->SetVolume(0.0f);
+    }
+    _rb = GetObject().GetComponent<eng::RigidBody>();
+}
+
+void Chair::OnUpdate() {
+    if (!rollSound) return;
+    // The source clamps to 0..1: a standing or backward-rolling chair is silent, and the roll
+    // fades with the frame time in slow motion.
+    rollSound->SetVolume(eng::Time::DeltaTime() * soundMultiplier * Velocity().z);
+}
+
+eng::Vec3 Chair::Velocity() const {
+    return _rb ? _rb->Velocity() : eng::Vec3{};
+}
+void Chair::SetVelocity(eng::Vec3 v) {
+    if (_rb) _rb->SetVelocity(v);
+}
+eng::Vec3 Chair::Position() const {
+    return _rb ? _rb->Position() : GetObject().Position();
+}
+void Chair::SetPosition(eng::Vec3 p) {
+    if (_rb)
+        _rb->SetPosition(p);
+    else
+        GetObject().SetPosition(p);
+}
+eng::Quat Chair::Rotation() const {
+    return sit ? sit->Rotation() : eng::Quat::Identity();
+}
+void Chair::SetRotation(eng::Quat r) {
+    if (sit) sit->SetRotation(r);
+}
+
+}  // namespace Tarvo

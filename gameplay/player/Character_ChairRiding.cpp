@@ -1,0 +1,85 @@
+#include "gameplay/player/Character_ChairRiding.h"
+
+#include "flow/LevelManager_Tarvo.h"
+#include "gameplay/characters/CharacterAnimParams.h"
+#include "gameplay/characters/Character_Body.h"
+#include "gameplay/characters/MainCharacter.h"
+#include "gameplay/player/Chair.h"
+#include "platform/anim/Animator.h"
+#include "platform/core/Object.h"
+
+namespace Tarvo {
+
+ENG_REGISTER_COMPONENT(ChairShootingAbility, "ChairShootingAbility");
+ENG_REGISTER_COMPONENT(Character_ChairRiding, "Character_ChairRiding");
+
+void Character_ChairRiding::Describe(eng::TypeBuilder<Character_ChairRiding>& t) {
+    t.Field("chair", &Character_ChairRiding::chair)
+        .Field("chairShootingAbility", &Character_ChairRiding::chairShootingAbility)
+        .Field("_sittingPosOffset", &Character_ChairRiding::_sittingPosOffset)
+        .Field("chairBasicRotationSpeed", &Character_ChairRiding::chairBasicRotationSpeed)
+        .Field("chairRotationSmoothing", &Character_ChairRiding::chairRotationSmoothing);
+}
+
+eng::Vec3 Character_ChairRiding::SeatPoint() const {
+    if (chair && chair->Sit()) return chair->Sit()->TransformPoint(_sittingPosOffset);
+    return _owner ? _owner->Position() : GetObject().Position();
+}
+
+void Character_ChairRiding::OnFirstFrame() {
+    currentRotationSpeed = chairBasicRotationSpeed;
+    mainCharaOwner = _owner ? _owner->GetObject().GetComponent<MainCharacter>() : nullptr;
+    if (mainCharaOwner) mainCharaOwner->OnGetShot.Add(this, &Character_ChairRiding::Owner_OnGetShot);
+}
+
+void Character_ChairRiding::OnDestroy() {
+    if (mainCharaOwner) mainCharaOwner->OnGetShot.Remove(this, &Character_ChairRiding::Owner_OnGetShot);
+    mainCharaOwner = nullptr;
+}
+
+void Character_ChairRiding::StartBehaviour(float speed) {
+    if (!_owner) return;
+    _owner->CurrentAction = Character::CharacterAction::ChairRiding;
+    currentSpeed = speed;
+    if (eng::Animator* anim = _owner->AnimController())
+        anim->SetBool(CharacterAnimParams::Name(CharacterAnimParams::BoolParams::FireIdle), true);
+    LevelManager_Tarvo* level = LevelManager_Tarvo::Instance();
+    currentChairRotationDirection = -static_cast<float>(level ? level->FirstEnemySide() : -1);
+    targChairRotation = eng::Quat::Identity();
+}
+
+void Character_ChairRiding::OnPhysicsStep() {
+    if (!_owner || _owner->CurrentAction != Character::CharacterAction::ChairRiding) return;
+    float dt = eng::Time::DeltaTime();
+    eng::Vec3 v = eng::Vec3::Forward() * currentSpeed;
+    _owner->SetVelocity(v);
+    if (chair) chair->SetVelocity(v);
+    _owner->SetPosition(SeatPoint());
+    if (!chair) return;
+    if (_owner->Body()) _owner->Body()->SetRotation(chair->Rotation());
+
+    // In slow motion the shooting behaviour turns the seat.
+    if (chairShootingAbility && chairShootingAbility->IsSlowMoMode()) return;
+    float degrees = currentRotationSpeed * currentChairRotationDirection * dt;
+    targChairRotation = (eng::Quat::AngleAxis(degrees, eng::Vec3::Up()) * targChairRotation).Normalized();
+    chair->SetRotation(eng::Slerp(chair->Rotation(), targChairRotation, chairRotationSmoothing * dt));
+}
+
+void Character_ChairRiding::NotifyShootingDirection(eng::Vec3 shootDirection) {
+    eng::Vec3 seatForward = chair ? chair->Rotation().Forward() : eng::Vec3::Forward();
+    float angle = eng::SignedAngle(shootDirection, seatForward, eng::Vec3::Down());
+    currentChairRotationDirection = angle < 0.0f ? -1.0f : 1.0f;
+    targChairRotation = eng::Quat::LookRotation({shootDirection.x, 0.0f, shootDirection.z}, eng::Vec3::Up());
+}
+
+void Character_ChairRiding::Owner_OnGetShot() {
+    currentSpeed = 0.0f;
+    currentRotationSpeed = 0.0f;
+    if (!_owner) return;
+    _owner->SetVelocity({});
+    if (chair) chair->SetVelocity({});
+    _owner->SetPosition(SeatPoint());
+    if (chair && _owner->Body()) _owner->Body()->SetRotation(chair->Rotation());
+}
+
+}  // namespace Tarvo

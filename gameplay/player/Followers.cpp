@@ -1,0 +1,98 @@
+#include "gameplay/player/Followers.h"
+
+#include <algorithm>
+
+#include "gameplay/level/LevelLayout.h"
+#include "platform/camera/VirtualCamera.h"
+#include "platform/core/Object.h"
+
+namespace Brantik {
+
+ENG_REGISTER_COMPONENT(FollowTarget, "FollowTarget");
+ENG_REGISTER_COMPONENT(FollowTargetRotation, "FollowTargetRotation");
+ENG_REGISTER_COMPONENT(PathNode, "PathNode");
+ENG_REGISTER_COMPONENT(Path, "Path");
+
+void FollowTarget::Describe(eng::TypeBuilder<FollowTarget>& t) {
+    t.Field("target", &FollowTarget::target)
+        .Field("updateMode", &FollowTarget::updateMode)
+        .Field("xAxis", &FollowTarget::xAxis)
+        .Field("yAxis", &FollowTarget::yAxis)
+        .Field("zAxis", &FollowTarget::zAxis);
+}
+
+void FollowTarget::OnFirstFrame() {
+    if (target) startOffset = GetObject().Position() - target->Position();
+}
+
+void FollowTarget::Follow() {
+    if (!target) return;
+    eng::Vec3 p = target->Position() + startOffset;
+    eng::Vec3 own = GetObject().Position();
+    GetObject().SetPosition({xAxis ? p.x : own.x, yAxis ? p.y : own.y, zAxis ? p.z : own.z});
+}
+
+void FollowTargetRotation::Describe(eng::TypeBuilder<FollowTargetRotation>& t) {
+    t.Field("target", &FollowTargetRotation::target)
+        .Field("updateMode", &FollowTargetRotation::updateMode)
+        .Field("smoothing", &FollowTargetRotation::smoothing)
+        .Field("smoothSpeed", &FollowTargetRotation::smoothSpeed);
+}
+
+void FollowTargetRotation::Follow() {
+    if (!target) return;
+    if (!smoothing) {
+        GetObject().SetRotation(target->Rotation());
+        return;
+    }
+    // Time::DeltaTime() is the physics step inside the physics phase.
+    float t = std::min(1.0f, smoothSpeed * eng::Time::DeltaTime());
+    GetObject().SetRotation(eng::Slerp(GetObject().Rotation(), target->Rotation(), t));
+}
+
+void Path::Describe(eng::TypeBuilder<Path>& t) {
+    t.Field("endOfPathInstruction", &Path::endOfPathInstruction).Field("firstNode", &Path::firstNode);
+}
+
+void Path::FillNodesArray() {
+    nodes.clear();
+    for (eng::Object* child : GetObject().Children()) nodes.push_back(child->GetComponent<PathNode>());
+}
+
+PathNode* Path::GetFirstPathNode() const {
+    if (firstNode) return firstNode;
+    return nodes.empty() ? nullptr : nodes.front();
+}
+
+PathNode* Path::NextPathNode(PathNode* current) {
+    if (nodes.empty()) return nullptr;
+    auto it = std::find(nodes.begin(), nodes.end(), current);
+    long i = it == nodes.end() ? -1 : static_cast<long>(it - nodes.begin());
+    if (i + 1 < static_cast<long>(nodes.size())) return nodes[static_cast<size_t>(i + 1)];
+    if (endOfPathInstruction == EndOfPathInstruction::Reverse) {
+        std::reverse(nodes.begin(), nodes.end());
+        // A one-node path has no second entry; it stays on its node.
+        return nodes.size() > 1 ? nodes[1] : nodes[0];
+    }
+    return nodes.front();
+}
+
+}  // namespace Brantik
+
+namespace Tarvo {
+
+ENG_REGISTER_COMPONENT(CameraManager, "CameraManager");
+
+void CameraManager::Describe(eng::TypeBuilder<CameraManager>& t) {
+    t.Field("vCamEnd", &CameraManager::vCamEnd);
+}
+
+void CameraManager::OnFirstFrame() {
+    LevelEnd* end = LevelEnd::Instance();
+    if (!vCamEnd || !end || !end->EndSecretary()) return;
+    eng::Object* secretary = &end->EndSecretary()->GetObject();
+    vCamEnd->SetFollow(secretary);
+    vCamEnd->SetLookAt(secretary);
+}
+
+}  // namespace Tarvo

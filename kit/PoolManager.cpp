@@ -1,0 +1,74 @@
+#include "kit/Pool.h"
+
+#include "platform/core/ContentLibrary.h"
+#include "platform/core/Log.h"
+#include "platform/core/Object.h"
+
+namespace Brantik {
+
+ENG_REGISTER_RECORD(Pool, "Pool");
+ENG_REGISTER_COMPONENT(PoolManager, "PoolManager");
+
+void Pool::Describe(eng::TypeBuilder<Pool>& t) {
+    t.Field("tag", &Pool::tag)
+        .Field("pooledTemplate", &Pool::pooledTemplate)
+        .Field("parent", &Pool::parent)
+        .Field("size", &Pool::size);
+}
+
+void PoolManager::Describe(eng::TypeBuilder<PoolManager>& t) {
+    t.Field("pools", &PoolManager::pools);
+}
+
+void PoolManager::OnDestroy() {
+    if (_instance == this) _instance = nullptr;
+}
+
+void PoolManager::InitPools() {
+    poolDictionnary.clear();
+    eng::World& world = GetWorld();
+    eng::ContentLibrary* content = world.Content() ? world.Content() : eng::ContentLibrary::Current();
+    for (const Pool& pool : pools) {
+        Ring ring;
+        int size = pool.size;
+        if (size > Pool::kMaxSize) {
+            eng::Log::Warning("pool", "the pool \"" + pool.tag + "\" asks for " + std::to_string(size) +
+                                          " copies; making the largest pool, " +
+                                          std::to_string(Pool::kMaxSize));
+            size = Pool::kMaxSize;
+        }
+        ring.objects.reserve(static_cast<size_t>(std::max(size, 0)));
+        for (int i = 0; i < size; ++i) {
+            eng::Object* copy = content ? content->Instantiate(world, pool.pooledTemplate,
+                                                               pool.parent ? pool.parent : &GetObject())
+                                        : nullptr;
+            if (!copy) break;
+            copy->SetActive(false);
+            ring.objects.push_back(copy);
+        }
+        poolDictionnary[pool.tag] = std::move(ring);
+    }
+}
+
+eng::Object* PoolManager::SpawnFromPool(std::string_view tag, eng::Vec3 position, eng::Quat rotation) {
+    auto it = poolDictionnary.find(tag);
+    if (it == poolDictionnary.end() || it->second.objects.empty()) {
+        eng::Log::Warning("pool", "Pool with tag : " + std::string(tag) + " doesn't exist.");
+        return nullptr;
+    }
+    Ring& ring = it->second;
+    eng::Object* object = ring.objects[ring.front];
+    // Taking the front and putting it at the back of the ring is one step of the index.
+    ring.front = (ring.front + 1) % ring.objects.size();
+    object->SetPositionAndRotation(position, rotation);
+    object->SetActive(false);
+    object->SetActive(true);
+    return object;
+}
+
+int PoolManager::PoolSize(std::string_view tag) const {
+    auto it = poolDictionnary.find(tag);
+    return it == poolDictionnary.end() ? 0 : static_cast<int>(it->second.objects.size());
+}
+
+}  // namespace Brantik

@@ -1,0 +1,54 @@
+#include "kit/Sounds.h"
+
+#include "platform/core/Log.h"
+#include "platform/core/Object.h"
+#include "platform/core/Random.h"
+#include "platform/fx/AudioSourceComponent.h"
+#include "platform/fx/ParticleSystemComponent.h"
+
+namespace Tarvo {
+
+ENG_REGISTER_COMPONENT(AudioClipList, "AudioClipList");
+ENG_REGISTER_COMPONENT(PlaySound, "PlaySound");
+ENG_REGISTER_COMPONENT(PlaySoundOnFXDeath, "PlaySoundOnFXDeath");
+
+void AudioClipList::Describe(eng::TypeBuilder<AudioClipList>& t) {
+    t.Field("audioClips", &AudioClipList::audioClips).Method("PlayRandom", &AudioClipList::PlayRandom);
+}
+
+void AudioClipList::OnCreate() {
+    audioSource = GetObject().GetComponent<eng::AudioSourceComponent>();
+}
+
+void AudioClipList::PlayRandom() {
+    if (!audioSource || audioClips.empty()) {
+        eng::Log::Warning("audio", "AudioClipList on " + GetObject().Name() + " has no source or no clip");
+        return;
+    }
+    const std::string& clip =
+        audioClips[static_cast<size_t>(eng::Random::Range(0, static_cast<int>(audioClips.size())))];
+    audioSource->SetClip(clip);
+    audioSource->Play();
+}
+
+void PlaySound::Describe(eng::TypeBuilder<PlaySound>& t) {
+    t.Field("audioSource", &PlaySound::audioSource).Method("PlayNow", &PlaySound::PlayNow);
+}
+
+void PlaySound::PlayNow() {
+    if (audioSource) audioSource->Play();
+}
+
+void PlaySoundOnFXDeath::OnCreate() {
+    audioSource = GetObject().GetComponent<eng::AudioSourceComponent>();
+    ps = GetObject().GetComponent<eng::ParticleSystemComponent>();
+}
+
+void PlaySoundOnFXDeath::OnUpdate() {
+    if (!ps) return;
+    int count = ps->ParticleCount();
+    if (count < particlesNumber && audioSource) audioSource->Play();
+    particlesNumber = count;
+}
+
+}  // namespace Tarvo

@@ -1,0 +1,43 @@
+#include "kit/ui/Screen.h"
+
+#include <algorithm>
+
+#include "flow/UIManager_Tarvo.h"
+#include "platform/canvas/UIAnimation.h"
+#include "platform/core/Object.h"
+
+namespace Brantik {
+
+ENG_REGISTER_COMPONENT(Screen, "Screen");
+
+void Screen::Describe(eng::TypeBuilder<Screen>& t) {
+    t.Field("uiAnimator", &Screen::uiAnimator)
+        .Method("Display", &Screen::Display)
+        .Method("Hide", &Screen::Hide);
+}
+
+void Screen::OnCreate() {
+    if (std::find(list.begin(), list.end(), this) == list.end()) list.push_back(this);
+}
+
+void Screen::OnFirstFrame() {
+    uiManager = Tarvo::UIManager_Tarvo::Instance();
+}
+
+void Screen::OnDestroy() {
+    std::erase(list, this);
+}
+
+Tarvo::UIManager_Tarvo* Screen::Manager() {
+    if (!uiManager) uiManager = Tarvo::UIManager_Tarvo::Instance();
+    return uiManager;
+}
+
+void Screen::Display() {
+    GetObject().SetActive(true);
+}
+void Screen::Hide() {
+    GetObject().SetActive(false);
+}
+
+}  // namespace Brantik
