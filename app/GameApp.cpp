@@ -24,19 +24,24 @@ std::atomic<bool>& GameApp::QuitRequested() {
     return requested;
 }
 
-GameApp::GameApp() = default;
+// The world first: the window's size, the data folder, the event stream and the input of this run
+// are its own.
+GameApp::GameApp() : world(std::make_unique<eng::World>()) {}
 
 GameApp::~GameApp() {
-    if (world && !quit) Quit();
+    world->MakeCurrent();
+    if (booted && !quit) Quit();
     if (settingsSubscribed) Brantik::PlayerSettings::Changed().RemoveKey(this);
     Brantik::SaveManager::SetBackgroundWrites(false);
     if (warningSink) eng::Log::RemoveSink(warningSink);
+    // The stream writes into this run's file, which goes before the world's last teardown.
     eng::EventStream::SetWriter({});
     eng::EventStream::SetClock({});
 }
 
 bool GameApp::Start(const CommandLine& opts, std::string& error) {
     options = opts;
+    world->MakeCurrent();
     // Saves are written off the frame thread; the quit waits for them.
     Brantik::SaveManager::SetBackgroundWrites(true);
     if (!options.dataDir.empty()) eng::Storage::SetDataFolder(options.dataDir);
@@ -81,7 +86,7 @@ bool GameApp::Start(const CommandLine& opts, std::string& error) {
         return false;
     }
 
-    world = std::make_unique<eng::World>();
+    booted = true;
     world->SetContent(content.get());
     eng::EventStream::SetClock([this](nlohmann::json& line) {
         line["frame"] = world ? world->TimeData().frameCount : 0;
@@ -139,12 +144,14 @@ void GameApp::Frame(float realDelta) {
 }
 
 void GameApp::BeginInput() {
+    world->MakeCurrent();
     eng::Input::BeginFrame();
     if (script) script->Feed(realTime);
     if (autoPlayer) autoPlayer->Feed();
 }
 
 void GameApp::Step(float realDelta) {
+    world->MakeCurrent();
     // Every source has fed this frame's input by now; the recording is what the game reads.
     if (recorder) recorder->Capture(realTime);
     // M is the sound setting, from the window's keyboard or a script alike.
@@ -166,12 +173,14 @@ void GameApp::ApplySettings() {
 }
 
 void GameApp::Pause(bool paused) {
+    world->MakeCurrent();
     world->NotifyApplicationPause(paused);
 }
 
 void GameApp::Quit() {
-    if (quit || !world) return;
+    if (quit || !booted) return;
     quit = true;
+    world->MakeCurrent();
     world->NotifyApplicationQuit();
     Brantik::SaveManager::WaitForWrites();
     if (recorder && !recorder->Close())

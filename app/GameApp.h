@@ -76,6 +76,8 @@ private:
     long framesRun = 0;
     double realTime = 0;
     bool quit = false;
+    // The content is read and the main scene about to load: from here on the run ends with a quit.
+    bool booted = false;
     bool settingsSubscribed = false;
 };
 

@@ -108,7 +108,6 @@ int RunLayoutReport(const std::string& contentFolder, std::ostream& out) {
             << ": " << what << '\n';
         ++problems;
     };
-    const int savedWidth = eng::Screen::Width(), savedHeight = eng::Screen::Height();
     for (const LayoutSize& size : kSizes) {
         eng::Screen::SetSize(eng::Screen::GameWidthFor(size.width, size.height), size.height);
         for (const Panel& panel : panels) {
@@ -150,7 +149,6 @@ int RunLayoutReport(const std::string& contentFolder, std::ostream& out) {
                 }
         }
     }
-    eng::Screen::SetSize(savedWidth, savedHeight);
     return problems;
 }
 

@@ -46,8 +46,9 @@ int RunInWindow(const CommandLine& commandLine) {
     // WebGL 2 is the browser's one context, an OpenGL ES 3.0 one.
     CommandLine options = commandLine;
     options.gles = true;
-    eng::Storage::SetWriteListener([] { EM_ASM(if (Module.syncStorage) Module.syncStorage();); });
     session = new WindowSession;
+    // On the session's world, made with it.
+    eng::Storage::SetWriteListener([] { EM_ASM(if (Module.syncStorage) Module.syncStorage();); });
     int exitCode = 0;
     try {
         if (!session->Open(options, exitCode)) return exitCode;

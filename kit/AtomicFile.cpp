@@ -11,8 +11,6 @@
 #include <system_error>
 #include <vector>
 
-#include "platform/core/Storage.h"
-
 namespace Brantik {
 
 namespace {
@@ -144,7 +142,6 @@ AtomicWriteResult AtomicFile::Write(const std::filesystem::path& target, std::sp
     if (dir.Get() < 0) return {false, Failure("open the folder", folder, errno), temp};
     if (!FsyncRetrying(dir.Get()) && errno != EINVAL && errno != ENOTSUP)
         return {false, Failure("flush the folder", folder, errno), temp};
-    eng::Storage::NotifyWritten();
     return {true, "", temp};
 }
 

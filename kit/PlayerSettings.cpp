@@ -10,6 +10,7 @@
 #include "kit/AtomicFile.h"
 #include "platform/core/Log.h"
 #include "platform/core/Storage.h"
+#include "platform/core/World.h"
 
 namespace Brantik {
 
@@ -21,9 +22,16 @@ constexpr const char* kTag = "settings";
 // A settings file is a line; anything far larger is not one and is not read whole.
 constexpr std::size_t kMaxBytes = 4096;
 
+// The settings in force and their listeners belong to the world, as the data folder they come from.
+struct Settings {
+    PlayerSettingsData data;
+    eng::Action changed;
+};
+Settings& State() {
+    return eng::World::Current().Local<Settings>();
+}
 PlayerSettingsData& Live() {
-    static PlayerSettingsData data;
-    return data;
+    return State().data;
 }
 
 struct Field {
@@ -106,8 +114,7 @@ const PlayerSettingsData& PlayerSettings::Current() {
 }
 
 eng::Action& PlayerSettings::Changed() {
-    static eng::Action changed;
-    return changed;
+    return State().changed;
 }
 
 std::string PlayerSettings::Encode(const PlayerSettingsData& data) {
@@ -148,7 +155,10 @@ bool PlayerSettings::Set(const PlayerSettingsData& data) {
         std::string text = Encode(data);
         std::vector<std::uint8_t> bytes(text.begin(), text.end());
         AtomicWriteResult result = AtomicFile::Write(Path(), bytes);
-        if (result.ok) return true;
+        if (result.ok) {
+            eng::Storage::NotifyWritten();
+            return true;
+        }
         eng::Log::Warning(kTag, "Cannot write the settings file " + Path().string() + ": " + result.error);
     } catch (const std::exception& e) {
         eng::Log::Warning(kTag, std::string("Cannot write the settings file: ") + e.what());

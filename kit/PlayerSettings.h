@@ -8,6 +8,7 @@
 // not such an object is kept beside it as "settings.json.bad" with a warning naming it and what is
 // wrong, and the defaults are used; a field of the wrong kind or an unknown field is a warning and
 // the rest is kept. Written whole through a temporary file, so an interrupted write keeps the old one.
+// The settings in force belong to the current world (World::Current()), as its data folder does.
 
 #include <filesystem>
 #include <string>

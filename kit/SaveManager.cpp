@@ -70,7 +70,9 @@ bool Report(const fs::path& path, const AtomicWriteResult& result) {
 
 bool WriteRecord(const GameData& data) {
     const fs::path path = SaveManager::SavePath();
-    return Report(path, AtomicFile::Write(path, EncodeGameData(data)));
+    if (!Report(path, AtomicFile::Write(path, EncodeGameData(data)))) return false;
+    eng::Storage::NotifyWritten();
+    return true;
 }
 
 // Keeps the damaged file for a look later and goes on with a fresh record.
@@ -119,7 +121,9 @@ void SaveManager::WaitForWrites() {
 void SaveManager::ReportFinishedWrites() {
     static std::vector<SaveWriter::Finished> finished;
     Writer().TakeFinished(finished);
-    for (const SaveWriter::Finished& f : finished) ReportFailure(f.target, f.result);
+    // The listener is told here, on the main thread, not on the writer's.
+    for (const SaveWriter::Finished& f : finished)
+        if (ReportFailure(f.target, f.result)) eng::Storage::NotifyWritten();
     finished.clear();
 }
 

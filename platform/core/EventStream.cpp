@@ -5,21 +5,25 @@
 #include <exception>
 #include <utility>
 
+#include "platform/core/World.h"
+
 namespace eng {
 
 namespace {
-EventStream::Writer& CurrentWriter() {
-    static EventStream::Writer writer;
-    return writer;
-}
-std::function<void(nlohmann::json&)>& Stamp() {
-    static std::function<void(nlohmann::json&)> stamp;
-    return stamp;
+// Each world has its own stream: a content check or a preview beside a running game writes nothing
+// into the game's.
+struct Stream {
+    EventStream::Writer writer;
+    std::function<void(nlohmann::json&)> stamp;
+};
+Stream& CurrentStream() {
+    return World::Current().Local<Stream>();
 }
 }  // namespace
 
 bool EventStream::Enabled() {
-    return static_cast<bool>(CurrentWriter());
+    // A warning logged while no world exists (start-up, shut-down) has no stream to go to.
+    return World::HasCurrent() && static_cast<bool>(CurrentStream().writer);
 }
 
 void EventStream::Emit(std::string_view type, nlohmann::json fields) {
@@ -28,9 +32,10 @@ void EventStream::Emit(std::string_view type, nlohmann::json fields) {
     try {
         nlohmann::json line = nlohmann::json::object();
         line["event"] = type;
-        if (Stamp()) Stamp()(line);
+        Stream& stream = CurrentStream();
+        if (stream.stamp) stream.stamp(line);
         for (auto& [key, value] : fields.items()) line[key] = value;
-        CurrentWriter()(line);
+        stream.writer(line);
     } catch (const std::exception& e) {
         static std::atomic<bool> told{false};
         if (!told.exchange(true))
@@ -43,10 +48,10 @@ std::string EventStream::Format(const nlohmann::json& event) {
 }
 
 void EventStream::SetWriter(Writer writer) {
-    CurrentWriter() = std::move(writer);
+    CurrentStream().writer = std::move(writer);
 }
 void EventStream::SetClock(std::function<void(nlohmann::json&)> stamp) {
-    Stamp() = std::move(stamp);
+    CurrentStream().stamp = std::move(stamp);
 }
 
 }  // namespace eng

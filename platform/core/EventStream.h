@@ -1,7 +1,8 @@
 #pragma once
 // Machine-readable game events (level start, kill, score, save, warning, ...), one JSON object a
 // line when the game runs with --events. Emitting costs nothing while no stream is open; callers on
-// hot paths check Enabled() before building the fields.
+// hot paths check Enabled() before building the fields. Each world has its own stream (writer and
+// clock); the static calls reach the current world's (World::Current()).
 
 #include <functional>
 #include <nlohmann/json.hpp>

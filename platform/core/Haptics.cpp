@@ -1,21 +1,23 @@
 #include "platform/core/Haptics.h"
 
 #include "platform/core/EventStream.h"
+#include "platform/core/World.h"
 
 namespace eng {
 
 namespace {
-std::vector<HapticKind>& Pulses() {
-    static std::vector<HapticKind> pulses = [] {
+// Per world: a test's or a preview's pulses are not the game's.
+struct Pulses {
+    std::vector<HapticKind> recorded = [] {
         std::vector<HapticKind> v;
         v.reserve(256);
         return v;
     }();
-    return pulses;
-}
-std::function<void(HapticKind)>& Output() {
-    static std::function<void(HapticKind)> output;
-    return output;
+    std::function<void(HapticKind)> output;
+    bool enabled = true;
+};
+Pulses& State() {
+    return World::Current().Local<Pulses>();
 }
 }  // namespace
 
@@ -35,38 +37,32 @@ const char* HapticKindName(HapticKind kind) {
     return "?";
 }
 
-namespace {
-bool& EnabledFlag() {
-    static bool enabled = true;
-    return enabled;
-}
-}  // namespace
-
 void Haptics::SetEnabled(bool on) {
-    EnabledFlag() = on;
+    State().enabled = on;
 }
 bool Haptics::Enabled() {
-    return EnabledFlag();
+    return State().enabled;
 }
 
 void Haptics::Play(HapticKind kind) {
-    if (!EnabledFlag()) return;
-    auto& pulses = Pulses();
+    Pulses& state = State();
+    if (!state.enabled) return;
+    auto& pulses = state.recorded;
     // Recording is for inspection; a long run keeps only the recent pulses.
     if (pulses.size() >= 4096) pulses.erase(pulses.begin(), pulses.begin() + 2048);
     pulses.push_back(kind);
     if (EventStream::Enabled()) EventStream::Emit("haptic", {{"kind", HapticKindName(kind)}});
-    if (Output()) Output()(kind);
+    if (state.output) state.output(kind);
 }
 
 const std::vector<HapticKind>& Haptics::Recorded() {
-    return Pulses();
+    return State().recorded;
 }
 void Haptics::ClearRecorded() {
-    Pulses().clear();
+    State().recorded.clear();
 }
 void Haptics::SetOutput(std::function<void(HapticKind)> output) {
-    Output() = std::move(output);
+    State().output = std::move(output);
 }
 
 }  // namespace eng

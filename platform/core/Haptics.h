@@ -1,6 +1,7 @@
 #pragma once
 // Haptic pulses. Every pulse is recorded (headless runs and tests read them); a device output, set by
-// the window backend, plays them where the device can.
+// the window backend, plays them where the device can. Pulses, output and the setting belong to the
+// current world (World::Current()).
 
 #include <functional>
 #include <vector>

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 
+#include "platform/core/World.h"
+
 namespace eng {
 
 namespace {
@@ -14,16 +16,15 @@ struct State {
     float dpi = 160.0f;
     std::array<bool, static_cast<int>(Key::Count)> keys{};
 };
+// Each world reads its own pointer and keys: a second world (a preview, a test's) feeds its own.
 State& S() {
-    static State state;
-    return state;
+    return World::Current().Local<State>();
 }
 struct ScreenSize {
     int width = 1080, height = 1920;
 };
 ScreenSize& Size() {
-    static ScreenSize size;
-    return size;
+    return World::Current().Local<ScreenSize>();
 }
 }  // namespace
 

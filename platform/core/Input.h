@@ -1,7 +1,9 @@
 #pragma once
 // The primary pointer (mouse or first touch), a few keys and the screen's size and density, as the
 // game reads them in a frame. The headless script or the window backend feeds it between frames.
-// Positions are in pixels with the origin at the bottom left of the screen. Main thread only.
+// Positions are in pixels with the origin at the bottom left of the screen. Each world has its own
+// input and screen size; the static calls reach the current world's (World::Current()). Main thread
+// only.
 
 #include "platform/core/Math.h"
 

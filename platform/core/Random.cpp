@@ -1,16 +1,21 @@
 #include "platform/core/Random.h"
 
+#include "platform/core/World.h"
+
 namespace eng {
 
 namespace {
-Random::State& S() {
-    static Random::State state = [] {
+// Every world starts from the same state and draws its own sequence.
+struct Generator {
+    Random::State state = [] {
         Random::State s{};
         std::uint32_t x = 0x2545F491u;
         for (auto& v : s) v = x = 1812433253u * (x ^ (x >> 30)) + 1u;
         return s;
     }();
-    return state;
+};
+Random::State& S() {
+    return World::Current().Local<Generator>().state;
 }
 }  // namespace
 
@@ -23,8 +28,12 @@ void Random::Seed(std::int32_t seed) {
     if ((s[0] | s[1] | s[2] | s[3]) == 0) s[3] = 1;
 }
 
-Random::State Random::GetState() { return S(); }
-void Random::SetState(const State& state) { S() = state; }
+Random::State Random::GetState() {
+    return S();
+}
+void Random::SetState(const State& state) {
+    S() = state;
+}
 
 std::uint32_t Random::NextUInt() {
     State& s = S();
@@ -43,7 +52,9 @@ int Random::Range(int minInclusive, int maxExclusive) {
     return static_cast<int>(static_cast<std::uint32_t>(minInclusive) + NextUInt() % span);
 }
 
-float Random::Value() { return static_cast<float>(NextUInt() & 0x7FFFFFu) / static_cast<float>(0x7FFFFFu); }
+float Random::Value() {
+    return static_cast<float>(NextUInt() & 0x7FFFFFu) / static_cast<float>(0x7FFFFFu);
+}
 
 float Random::Range(float minInclusive, float maxInclusive) {
     return minInclusive + (maxInclusive - minInclusive) * Value();
@@ -56,6 +67,8 @@ Vec3 Random::OnUnitSphere() {
     return {r * std::cos(a), r * std::sin(a), z};
 }
 
-Vec3 Random::InsideUnitSphere() { return OnUnitSphere() * std::cbrt(Value()); }
+Vec3 Random::InsideUnitSphere() {
+    return OnUnitSphere() * std::cbrt(Value());
+}
 
 }  // namespace eng

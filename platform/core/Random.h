@@ -1,6 +1,7 @@
 #pragma once
-// The game's one global pseudo-random generator (xorshift128). Seeding, and saving and restoring
-// its state, let one draw (the level loop) leave every other sequence as it was.
+// The game's pseudo-random generator (xorshift128), one per world: the static calls draw from the
+// current world's (World::Current()). Seeding, and saving and restoring its state, let one draw
+// (the level loop) leave every other sequence as it was.
 
 #include <array>
 #include <cstdint>

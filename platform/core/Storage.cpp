@@ -5,18 +5,18 @@
 #include <system_error>
 
 #include "platform/core/Log.h"
+#include "platform/core/World.h"
 
 namespace eng {
 
 namespace {
-std::optional<std::filesystem::path>& Override() {
-    static std::optional<std::filesystem::path> folder;
-    return folder;
-}
-
-std::function<void()>& WriteListener() {
-    static std::function<void()> listener;
-    return listener;
+// Per world: a test's world, or a second world beside the game, keeps its files apart.
+struct Folder {
+    std::optional<std::filesystem::path> chosen;
+    std::function<void()> writeListener;
+};
+Folder& State() {
+    return World::Current().Local<Folder>();
 }
 }  // namespace
 
@@ -29,19 +29,20 @@ std::filesystem::path Storage::DefaultDataFolder() {
 }
 
 void Storage::SetDataFolder(std::filesystem::path folder) {
-    Override() = std::move(folder);
+    State().chosen = std::move(folder);
 }
 
 void Storage::SetWriteListener(std::function<void()> listener) {
-    WriteListener() = std::move(listener);
+    State().writeListener = std::move(listener);
 }
 
 void Storage::NotifyWritten() {
-    if (WriteListener()) WriteListener()();
+    if (Folder& state = State(); state.writeListener) state.writeListener();
 }
 
 std::filesystem::path Storage::DataFolder() {
-    std::filesystem::path folder = Override() ? *Override() : DefaultDataFolder();
+    const Folder& state = State();
+    std::filesystem::path folder = state.chosen ? *state.chosen : DefaultDataFolder();
     std::error_code ec;
     if (!std::filesystem::exists(folder, ec)) {
         std::filesystem::create_directories(folder, ec);

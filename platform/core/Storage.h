@@ -1,6 +1,7 @@
 #pragma once
 // The persistent data folder: $XDG_DATA_HOME/tarvo, else ~/.local/share/tarvo, or the folder given
-// with --data-dir. Created when first asked for.
+// with --data-dir. Created when first asked for. The choice and the write listener belong to the
+// current world (World::Current()); main thread only.
 
 #include <filesystem>
 #include <functional>

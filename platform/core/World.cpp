@@ -1,6 +1,8 @@
 #include "platform/core/World.h"
 
 #include <algorithm>
+#include <atomic>
+#include <cassert>
 #include <cmath>
 
 #include "platform/core/ContentLibrary.h"
@@ -17,6 +19,7 @@ World* World::current = nullptr;
 constexpr double kClockTolerance = 1e-5;
 
 World& World::Current() {
+    assert(current && "World::Current() while no world exists");
     return *current;
 }
 bool World::HasCurrent() {
@@ -84,6 +87,11 @@ std::vector<World*>& LiveWorlds() {
 }
 }  // namespace
 
+std::size_t World::NextLocalIndex() {
+    static std::atomic<std::size_t> next{0};
+    return next++;
+}
+
 World::World() {
     LiveWorlds().push_back(this);
     current = this;
@@ -95,6 +103,8 @@ World::~World() {
     UnloadAllScenes();
     // Services go after the scenes (components tear down through them), newest first.
     while (!services.empty()) services.pop_back();
+    // Then the world's own values: a service's teardown may still reach one.
+    while (!locals.empty()) locals.pop_back();
     CallbackGarbage::Collect();
     std::erase(LiveWorlds(), this);
     if (current == this) current = LiveWorlds().empty() ? nullptr : LiveWorlds().back();

@@ -87,8 +87,13 @@ public:
     World(const World&) = delete;
     World& operator=(const World&) = delete;
 
+    // The world that static names (Time, Input, Random, EventStream, Storage, Haptics, the game's
+    // instances and class-wide lists) resolve through: the one whose frame runs, else the newest.
+    // Asserts in debug builds when there is none; HasCurrent asks first.
     static World& Current();
     static bool HasCurrent();
+    // Makes this the current world (the run that drives it does, before its input and its frame).
+    void MakeCurrent() { current = this; }
 
     // --- objects and scenes ---
     // A new empty scene (loaded additively); objects made in code go into it.
@@ -143,6 +148,17 @@ public:
         for (auto& s : services)
             if (auto* t = dynamic_cast<T*>(s.get())) return t;
         return nullptr;
+    }
+
+    // This world's value of type T (default-constructed on first use, destroyed after every scene
+    // and service): state that static names reach, such as the input, the random sequence, the save
+    // and class-wide callback lists. It lasts as long as the world, across scene reloads. O(1).
+    template <typename T>
+    T& Local() {
+        const std::size_t index = LocalIndex<T>();
+        if (index >= locals.size()) locals.resize(index + 1);
+        if (!locals[index]) locals[index] = std::make_unique<LocalBox<T>>();
+        return static_cast<LocalBox<T>&>(*locals[index]).value;
     }
 
     // The content that scene loads read (set by the app; tests may leave it empty).
@@ -242,10 +258,26 @@ private:
     void FreeSlot(int index);
     double ClockNow(Clock clock) const;
 
+    struct LocalBase {
+        virtual ~LocalBase() = default;
+    };
+    template <typename T>
+    struct LocalBox final : LocalBase {
+        T value{};
+    };
+    // One index per type T for the whole process (a type's slot is the same in every world).
+    static std::size_t NextLocalIndex();
+    template <typename T>
+    static std::size_t LocalIndex() {
+        static const std::size_t index = NextLocalIndex();
+        return index;
+    }
+
     static World* current;
 
     std::vector<std::unique_ptr<Scene>> scenes;
     std::vector<std::unique_ptr<WorldService>> services;
+    std::vector<std::unique_ptr<LocalBase>> locals;
     PhaseList phaseLists[3];
     std::vector<Component*> pendingStarts;
     std::vector<DelayedSlot> slots;

@@ -12,6 +12,7 @@
 #include "app/InputRecorder.h"
 #include "app/InputScript.h"
 #include "platform/core/Input.h"
+#include "platform/core/World.h"
 
 namespace Tarvo {
 namespace {
@@ -73,7 +74,7 @@ TEST(InputRecorderTest, PlayingARecordingBackGivesTheGameTheSameInputEachFrame) 
     fs::path file = fs::temp_directory_path() / ("tarvo-record-" + std::to_string(::getpid()) + ".txt");
     std::string error;
     std::vector<Seen> original;
-    eng::Input::Reset();
+    eng::World world;  // its input starts released
     {
         auto recorder = InputRecorder::Open(file.string(), error);
         ASSERT_TRUE(recorder) << error;

@@ -14,7 +14,7 @@
 #include <sstream>
 #include <string>
 
-#include "tests/support/TempDataFolder.h"
+#include "tests/support/E2eRunFolder.h"
 
 namespace Tarvo {
 namespace {
@@ -52,7 +52,7 @@ std::string ReadText(const fs::path& path) {
 TEST(InstalledGameTest, ThePackageUnpacksAndItsGamePlaysAFloorOnItsOwnFiles) {
     if (std::system("command -v dpkg-deb >/dev/null 2>&1 && command -v cpack >/dev/null 2>&1") != 0)
         GTEST_SKIP() << "no dpkg-deb or cpack";
-    test_support::TempDataFolder folder("tarvo-package");
+    test_support::E2eRunFolder folder("tarvo-package");
     const fs::path root = folder.path / "root";
     int status = 0;
     std::string printed = Shell(std::string(TARVO_SOURCE_DIR) + "/scripts/package.sh --build-dir " +

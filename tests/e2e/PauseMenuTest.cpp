@@ -45,7 +45,6 @@ protected:
         options.eventsFile = (folder / "events.jsonl").string();
     }
     void TearDown() override {
-        Brantik::PlayerSettings::Set({});
         fs::remove_all(folder);
         eng::Log::SetEchoToStderr(true);
     }

@@ -20,6 +20,7 @@
 #include "kit/SaveManager.h"
 #include "platform/core/Log.h"
 #include "platform/core/Random.h"
+#include "platform/core/World.h"
 #include "tests/support/E2eRunFolder.h"
 
 namespace Tarvo {
@@ -133,6 +134,7 @@ TEST_F(PlayCycleTest, FreshStartWinReloadAndLoopBeyondTheAuthoredLevels) {
     PlayRun loop =
         Play("0.2 tap 540 960\n0.5 key E\n1.0 key R\n1.2 tap 540 960\n1.5 key E\n2.0 key R\n", 2.3);
     std::vector<std::string> expected = {"SCN_Level_12"};
+    eng::World generator;  // draws of its own
     for (int level : {13, 14}) {
         eng::Random::Seed(level + 1);
         expected.push_back("SCN_Level_" + std::to_string(eng::Random::Range(5, 13)));
@@ -255,8 +257,7 @@ TEST_F(PlayCycleTest, TheFirstFloorsBeatsReachTheEventStream) {
 }
 
 TEST_F(PlayCycleTest, AFloorRecordedFromTheBuiltInPlayerPlaysBackToTheSameEvents) {
-    // Both runs start from one generator state, as two fresh processes do.
-    const eng::Random::State start = eng::Random::GetState();
+    // Each run's world starts its generator afresh, as two fresh processes do.
     PlayRun played = Play("", 30.0, true, folder / "played.txt");
     std::ifstream in(folder / "played.txt");
     std::stringstream recording;
@@ -264,7 +265,6 @@ TEST_F(PlayCycleTest, AFloorRecordedFromTheBuiltInPlayerPlaysBackToTheSameEvents
     fs::remove_all(folder / "data");
     fs::create_directories(folder / "data");
     Brantik::SaveManager::currentSave = Brantik::GameData{};
-    eng::Random::SetState(start);
     // The file alone, no built-in player; recorded again, it gives itself back.
     PlayRun replayed = Play(recording.str(), 30.0, false, folder / "replayed.txt");
     std::ifstream again(folder / "replayed.txt");

@@ -21,7 +21,7 @@
 #include "platform/core/Input.h"
 #include "platform/core/Log.h"
 #include "platform/sdl/SdlBackend.h"
-#include "tests/support/TempDataFolder.h"
+#include "tests/support/E2eRunFolder.h"
 
 namespace Tarvo {
 namespace {
@@ -39,10 +39,10 @@ void PushFinger(Uint32 type, float x, float y) {
 
 TEST(WindowTouchTest, AFingerTapStartsTheFloorAndTheRecordingHasIt) {
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    eng::Log::SetEchoToStderr(false);
-    test_support::TempDataFolder folder("tarvo-touch");
-    Brantik::SaveManager::currentSave = Brantik::GameData{};
+    test_support::E2eRunFolder folder("tarvo-touch");
     {
+        // The run's world first: the window tells it its size.
+        GameApp app;
         eng::SdlBackend backend;
         eng::BackendOptions backendOptions;
         backendOptions.audio = false;
@@ -53,7 +53,6 @@ TEST(WindowTouchTest, AFingerTapStartsTheFloorAndTheRecordingHasIt) {
         options.dataDir = (folder.path / "data").string();
         options.recordFile = (folder.path / "touch.txt").string();
         options.eventsFile = (folder.path / "events.jsonl").string();
-        GameApp app;
         std::string error;
         ASSERT_TRUE(app.Start(options, error)) << error;
         // Tap the middle of the start screen at frame 10, a drag-free touch of two frames.
@@ -67,8 +66,6 @@ TEST(WindowTouchTest, AFingerTapStartsTheFloorAndTheRecordingHasIt) {
         app.Quit();
     }
     unsetenv("SDL_VIDEODRIVER");
-    eng::Screen::SetSize(1080, 1920);
-    eng::Log::SetEchoToStderr(true);
 
     std::ifstream in(folder.path / "events.jsonl");
     long started = -1;

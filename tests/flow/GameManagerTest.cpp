@@ -123,13 +123,13 @@ protected:
         }));
     }
 
-    test_support::TempDataFolder data{"tarvo-gm"};
-    fs::path folder = data.path;
     Brantik::GameData previousSave;
     std::vector<nlohmann::json> events;
     eng::LogCapture log;
     eng::ContentLibrary content{std::string(TARVO_SOURCE_DIR) + "/content"};
     eng::World world;
+    test_support::TempDataFolder data{world, "tarvo-gm"};
+    fs::path folder = data.path;
     GameManager_Tarvo* gm = nullptr;
 };
 

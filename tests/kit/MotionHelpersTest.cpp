@@ -131,6 +131,7 @@ TEST(MotionHelpersTest, DictionaryListsWrapTheirIndicesAndDropEmptyKeys) {
 }
 
 TEST(MotionHelpersTest, UtilitiesProjectAndTestLayersModulo32) {
+    eng::World world;  // the random turn draws from its generator
     eng::LayerMask mask{1u << 5};
     EXPECT_TRUE(LayerMaskUtils::Contains(mask, 37));
     EXPECT_TRUE(LayerMaskUtils::Contains(mask, 5));

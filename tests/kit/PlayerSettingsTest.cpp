@@ -20,14 +20,12 @@ namespace fs = std::filesystem;
 
 class PlayerSettingsTest : public ::testing::Test {
 protected:
-    test_support::TempDataFolder folder{"tarvo-settings"};
+    eng::World world;
+    test_support::TempDataFolder folder{world, "tarvo-settings"};
     eng::LogCapture log;
 
     void SetUp() override { eng::Log::SetEchoToStderr(false); }
-    void TearDown() override {
-        PlayerSettings::Set({});
-        eng::Log::SetEchoToStderr(true);
-    }
+    void TearDown() override { eng::Log::SetEchoToStderr(true); }
     void Write(const std::string& text) { std::ofstream(PlayerSettings::Path(), std::ios::binary) << text; }
     std::string Read() const {
         std::ifstream in(PlayerSettings::Path());

@@ -18,6 +18,7 @@
 #include "platform/core/EventStream.h"
 #include "platform/core/Log.h"
 #include "platform/core/Storage.h"
+#include "platform/core/World.h"
 
 namespace Brantik {
 namespace {
@@ -55,7 +56,6 @@ protected:
     }
     void TearDown() override {
         SaveManager::currentSave = previousSave;
-        eng::EventStream::SetWriter({});
         eng::Log::SetEchoToStderr(true);
         fs::remove_all(folder);
     }
@@ -63,6 +63,7 @@ protected:
     fs::path SaveFile() const { return folder / "GameSave.s"; }
     fs::path BadFile() const { return folder / "GameSave.s.bad"; }
 
+    eng::World world;  // the data folder and the event stream are the world's
     fs::path folder;
     GameData previousSave;
     std::vector<std::string> savedPaths;

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "platform/core/Input.h"
+#include "platform/core/World.h"
 #include "platform/sdl/SampleOffice.h"
 #include "platform/sdl/SdlBackend.h"
 
@@ -36,6 +37,8 @@ int main(int argc, char** argv) {
         }
     }
     if (!screenshot.empty()) options.window.vsync = false;
+    // The window feeds its size and input to a world; the demo draws without objects.
+    eng::World world;
     eng::SdlBackend backend;
     if (!backend.Open(options)) return 1;
     bool quit = false;

@@ -32,8 +32,6 @@ class KeyProgressTest : public ::testing::Test {
 protected:
     void SetUp() override {
         eng::Log::SetEchoToStderr(false);
-        eng::Screen::SetSize(1080, 1920);
-        eng::Input::Reset();
         previousSave = SaveManager::currentSave;
         SaveManager::currentSave = {};
         std::string error;
@@ -45,7 +43,6 @@ protected:
         world.reset();
         world = std::make_unique<eng::World>();
         world->SetContent(&content);
-        eng::Time::SetTimeScale(1);
         canvas = &world->CreateObject("Canvas");
         canvas->AddComponent<eng::Canvas>();
         canvas->AddComponent<eng::RectTransform>()->Stretch();

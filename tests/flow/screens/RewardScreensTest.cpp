@@ -172,11 +172,11 @@ protected:
     static bool Shown(const Object* o) { return o && o->ActiveInHierarchy(); }
     std::string Percent() const { return loading->TXT_loadingBar->GetText(); }
 
-    test_support::TempDataFolder data{"tarvo-rewards"};
-    fs::path folder = data.path;
     ui_test::UiTestEnvironment environment;
     eng::LogCapture log;
     eng::World world;
+    test_support::TempDataFolder data{world, "tarvo-rewards"};
+    fs::path folder = data.path;
     Object& canvas = world.CreateObject("Canvas");
     std::vector<std::unique_ptr<WeaponSettings>> settings;
     WeaponManager* weapons = nullptr;
@@ -389,19 +389,17 @@ TEST_F(RewardScreensTest, AVideoWithNowhereToGoFinishesOnlyOnce) {
 // Intro has played, as wired in content.
 TEST(RewardScreensContentTest, TheShippedRewardScreenFillsAfterItsIntro) {
     eng::Log::SetEchoToStderr(false);
-    std::string pattern = (fs::temp_directory_path() / "tarvo-rewards-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    eng::Storage::SetDataFolder(pattern);
     Brantik::GameData previous = SaveManager::currentSave;
-    SaveManager::currentSave = {};
-    SaveManager::currentSave.level = 3;
-    SaveManager::currentSave.currentRewardLoadingPercent = 0.25f;
-    ASSERT_TRUE(SaveManager::SaveGame());
     {
         eng::ContentLibrary content{std::string(TARVO_SOURCE_DIR) + "/content"};
         std::string error;
         ASSERT_TRUE(content.LoadIndex(error)) << error;
         eng::World world;
+        test_support::TempDataFolder data{world, "tarvo-rewards"};
+        SaveManager::currentSave = {};
+        SaveManager::currentSave.level = 3;
+        SaveManager::currentSave.currentRewardLoadingPercent = 0.25f;
+        ASSERT_TRUE(SaveManager::SaveGame());
         world.SetContent(&content);
         world.LoadScene("Game", eng::LoadMode::Single);
         world.FlushEndOfFrame();
@@ -423,7 +421,6 @@ TEST(RewardScreensContentTest, TheShippedRewardScreenFillsAfterItsIntro) {
         EXPECT_TRUE(loading->BTN_next->GetObject().ActiveInHierarchy());
     }
     SaveManager::currentSave = previous;
-    fs::remove_all(pattern);
     eng::Log::SetEchoToStderr(true);
 }
 

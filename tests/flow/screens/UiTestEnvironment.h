@@ -1,10 +1,9 @@
 #pragma once
-// What every screen test sets up and puts back: quiet logs, the headless screen size, a clear pointer
-// and a fresh save in memory (the previous one restored afterwards). Hold one as the fixture's first
-// member. (A new world starts at time scale 1 by itself.)
+// What every screen test sets up and puts back: quiet logs and a fresh save in memory (the previous
+// one restored afterwards). Hold one as the fixture's first member. (A new world starts by itself at
+// time scale 1, with the headless screen size and the pointer released.)
 
 #include "kit/SaveManager.h"
-#include "platform/core/Input.h"
 #include "platform/core/Log.h"
 
 namespace ui_test {
@@ -12,13 +11,10 @@ namespace ui_test {
 struct UiTestEnvironment {
     UiTestEnvironment() {
         eng::Log::SetEchoToStderr(false);
-        eng::Screen::SetSize(1080, 1920);
-        eng::Input::Reset();
         previousSave = Brantik::SaveManager::currentSave;
         Brantik::SaveManager::currentSave = {};
     }
     ~UiTestEnvironment() {
-        eng::Input::Reset();
         Brantik::SaveManager::currentSave = previousSave;
         eng::Log::SetEchoToStderr(true);
     }

@@ -97,11 +97,11 @@ protected:
     }
 
     static constexpr eng::Vec3 kPlayerAt{-6, 0, -4};
-    test_support::TempDataFolder data{"tarvo-chair-rider"};
-    fs::path folder = data.path;
     Brantik::GameData previousSave;
     eng::ContentLibrary content{std::string(TARVO_SOURCE_DIR) + "/content"};
     eng::World world;
+    test_support::TempDataFolder data{world, "tarvo-chair-rider"};
+    fs::path folder = data.path;
     MainCharacter* mc = nullptr;
     Enemy* enemy = nullptr;
     Enemy_ChairMove* ride = nullptr;

@@ -146,12 +146,12 @@ public:  // the case tables of the suites below reach in
         return index;
     }
 
-    test_support::TempDataFolder data{"tarvo-enemy"};
-    fs::path folder = data.path;
     Brantik::GameData previousSave;
     std::vector<int> chainFeedbacks;
     eng::ContentLibrary content{std::string(TARVO_SOURCE_DIR) + "/content"};
     eng::World world;
+    test_support::TempDataFolder data{world, "tarvo-enemy"};
+    fs::path folder = data.path;
     GameManager_Tarvo* gm = nullptr;
     MainCharacter* mc = nullptr;
 };

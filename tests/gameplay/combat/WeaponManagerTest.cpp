@@ -47,7 +47,10 @@ protected:
         return read.value_or(Brantik::GameData{});
     }
 
-    test_support::TempDataFolder data{"tarvo-weapons"};
+    // The shipped content for the tests that load the main scene; the world reads none until then.
+    eng::ContentLibrary content{std::string(TARVO_SOURCE_DIR) + "/content"};
+    eng::World world;
+    test_support::TempDataFolder data{world, "tarvo-weapons"};
     fs::path folder = data.path;
     Brantik::GameData previousSave;
 };
@@ -72,7 +75,6 @@ protected:
     }
     WeaponSettings* Entry(int index) const { return index < 0 ? nullptr : settings[index].get(); }
 
-    eng::World world;
     std::vector<std::unique_ptr<WeaponSettings>> settings;
     WeaponManager* manager = nullptr;
 };
@@ -184,9 +186,6 @@ protected:
         world.FlushEndOfFrame();
         for (int i = 0; i < 3; ++i) world.Frame(1 / 60.0f);
     }
-
-    eng::ContentLibrary content{std::string(TARVO_SOURCE_DIR) + "/content"};
-    eng::World world;
 };
 
 TEST_P(WeaponInHandTest, TheMainCharacterHoldsTheSavedWeapon) {

@@ -142,13 +142,13 @@ protected:
         return n;
     }
 
-    test_support::TempDataFolder data{"tarvo-player"};
-    fs::path folder = data.path;
     Brantik::GameData previousSave;
     std::vector<nlohmann::json> events;
     eng::LogCapture log;
     eng::ContentLibrary content{std::string(TARVO_SOURCE_DIR) + "/content"};
     eng::World world;
+    test_support::TempDataFolder data{world, "tarvo-player"};
+    fs::path folder = data.path;
     eng::Object* rig = nullptr;
     MainCharacter* mc = nullptr;
     Character_RunWithChair* run = nullptr;

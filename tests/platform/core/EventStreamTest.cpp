@@ -1,4 +1,5 @@
 #include "platform/core/EventStream.h"
+#include "platform/core/World.h"
 
 #include <gtest/gtest.h>
 
@@ -17,6 +18,7 @@ TEST(EventStreamTest, BytesThatAreNotUtf8AreReplacedAndTheLineStaysJson) {
 }
 
 TEST(EventStreamTest, AWriterThatFailsNeverStopsTheGame) {
+    eng::World world;
     std::vector<std::string> written;
     EventStream::SetWriter([&](const nlohmann::json& e) {
         if (e["event"] == "bad") throw std::runtime_error("disk full");
@@ -24,7 +26,6 @@ TEST(EventStreamTest, AWriterThatFailsNeverStopsTheGame) {
     });
     EXPECT_NO_THROW(EventStream::Emit("bad"));
     EXPECT_NO_THROW(EventStream::Emit("warning", {{"message", std::string("name \x80 here")}}));
-    EventStream::SetWriter({});
     ASSERT_EQ(written.size(), 1u);
     EXPECT_NE(written[0].find("name \xef\xbf\xbd here"), std::string::npos) << written[0];
 }

@@ -5,6 +5,7 @@
 
 #include "platform/core/Input.h"
 #include "platform/core/Random.h"
+#include "platform/core/World.h"
 
 namespace {
 
@@ -18,6 +19,7 @@ std::vector<std::uint32_t> Draw(int n) {
 }
 
 TEST(Random, SeedsAndStatesReplaySequences) {
+    eng::World world;
     Random::Seed(42);
     auto first = Draw(16);
     Random::Seed(43);
@@ -36,6 +38,7 @@ TEST(Random, SeedsAndStatesReplaySequences) {
 }
 
 TEST(Random, RangesKeepTheirBounds) {
+    eng::World world;
     Random::Seed(7);
     struct Case {
         int min, max;
@@ -73,8 +76,8 @@ TEST(Random, RangesKeepTheirBounds) {
 
 class InputTest : public ::testing::Test {
 protected:
-    InputTest() { Input::Reset(); }
-    ~InputTest() override { Input::Reset(); }
+    // Its own world: the input starts released and goes with the world.
+    eng::World world;
     struct Seen {
         bool down, held, up;
         bool operator==(const Seen&) const = default;

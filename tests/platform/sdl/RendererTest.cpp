@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "platform/core/Log.h"
+#include "platform/core/World.h"
 #include "platform/sdl/SampleOffice.h"
 #include "platform/sdl/SdlBackend.h"
 #include "tests/support/AllocationCounter.h"
@@ -52,6 +53,8 @@ protected:
             return;
         }
         Log::SetEchoToStderr(false);
+        // The window tells a world its size; the tests draw frames made by hand.
+        world = new World();
         backend = new SdlBackend();
         BackendOptions options;
         options.audio = false;
@@ -67,6 +70,8 @@ protected:
     static void TearDownTestSuite() {
         delete backend;
         backend = nullptr;
+        delete world;
+        world = nullptr;
     }
     void SetUp() override {
         if (reran) {
@@ -114,6 +119,7 @@ protected:
         return frame;
     }
 
+    static inline World* world = nullptr;
     static inline SdlBackend* backend = nullptr;
     static inline bool reran = false;
     static inline int rerunStatus = 0;

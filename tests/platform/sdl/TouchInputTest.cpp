@@ -11,6 +11,7 @@
 
 #include "platform/core/Input.h"
 #include "platform/core/Log.h"
+#include "platform/core/World.h"
 #include "platform/sdl/SdlWindow.h"
 
 namespace eng {
@@ -75,6 +76,7 @@ protected:
         ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
     }
 
+    World world;  // the window feeds its input
     SdlWindow window;
     std::string savedDriver;
 };
