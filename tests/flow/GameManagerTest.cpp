@@ -382,6 +382,7 @@ TEST_F(GameManagerTest, APauseHoldsThroughSlowMotionRampsUntilLiftedAndARestartL
     EXPECT_NEAR(eng::Time::TimeScale(), 0.15f, 1e-3f) << "lifted, the fight goes on at its pace";
 
     // R and T in one frame: the restart wins, and the new play cycle runs, unpaused, at scale 1.
+    const size_t loadsBefore = Events("scene_loaded").size();
     eng::Input::FeedKey(eng::Key::R);
     eng::Input::FeedKey(eng::Key::T);
     Frame();
@@ -389,7 +390,8 @@ TEST_F(GameManagerTest, APauseHoldsThroughSlowMotionRampsUntilLiftedAndARestartL
     EXPECT_FALSE(eng::Time::Paused());
     EXPECT_EQ(eng::Time::TimeScale(), 1.0f);
     ASSERT_NE(GameManager_Tarvo::Instance(), nullptr);
-    EXPECT_NE(GameManager_Tarvo::Instance(), gm) << "the main scene was reloaded";
+    // Counted by its loads: a new manager may well be made where the old one was.
+    EXPECT_GT(Events("scene_loaded").size(), loadsBefore) << "the main scene was reloaded";
 }
 
 // However many restarts come in one frame (the Try-again button released in the frame of key R), the
