@@ -10,6 +10,7 @@
 #include "app/CommandLine.h"
 #include "app/GameApp.h"
 #include "app/LayoutReport.h"
+#include "flow/RegisterTypes.h"
 #include "platform/core/HeapCount.h"
 #include "platform/core/Log.h"
 
@@ -99,6 +100,7 @@ int RunWindowModule(const Tarvo::CommandLine& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    Tarvo::flow::RegisterTypes();
     std::vector<std::string> args(argv + 1, argv + argc);
     std::string error;
     auto options = Tarvo::ParseCommandLine(args, error);
