@@ -173,10 +173,10 @@ protected:
         return GunThroughBody(*hips->Parent(), *holder, hand);
     }
 
-    test_support::TempDataFolder data{"tarvo-poses"};
     eng::LogCapture log;
     eng::ContentLibrary content{std::string(TARVO_SOURCE_DIR) + "/content"};
     eng::World world;
+    test_support::TempDataFolder data{world, "tarvo-poses"};
     eng::Scene* level = nullptr;
     MainCharacter* mc = nullptr;
 };
