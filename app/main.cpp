@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/CommandLine.h"
+#include "app/FloorMap.h"
 #include "app/GameApp.h"
 #include "app/LayoutReport.h"
 #include "platform/core/HeapCount.h"
@@ -119,6 +120,18 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "layout report: every text of every screen fits at every size\n");
         return problems == 0 ? 0 : 1;
     }
+#ifndef __EMSCRIPTEN__
+    if (options->mapFloor) {
+        int code = Tarvo::RunFloorMap(
+            options->contentDir.empty() ? Tarvo::DefaultContentFolder() : options->contentDir,
+            *options->mapFloor, options->mapFile, error);
+        if (code != 0)
+            std::fprintf(stderr, "tarvo: %s\n", error.c_str());
+        else
+            std::printf("floor %d: plan written to %s\n", *options->mapFloor, options->mapFile.c_str());
+        return code;
+    }
+#endif
     if (options->checkContent) {
         eng::ContentLibrary library(options->contentDir.empty() ? Tarvo::DefaultContentFolder()
                                                                 : options->contentDir);
