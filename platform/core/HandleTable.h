@@ -45,6 +45,8 @@ public:
 
     std::size_t LiveSlots() const { return live; }
     std::size_t Capacity() const { return slots.capacity(); }
+    // The next Add grows the table (and so allocates).
+    bool Full() const { return firstFree == kNoSlot && slots.size() == slots.capacity(); }
 
 private:
     struct Slot {

@@ -695,13 +695,20 @@ void World::FlushEndOfFrame() {
 
 // ---------------------------------------------------------------- handles
 
+void World::NoteHandleTableGrowth() const {
+    // Past the reservation, making an object allocates: a floor that gets here needs a larger one.
+    Log::Debug("world", "the handle table grows past " + std::to_string(handles.Capacity()) + " slots");
+}
+
 void World::IssueHandle(Object& object) {
+    if (handles.Full()) NoteHandleTableGrowth();
     HandleTable::Issue issue = handles.Add(&object);
     object.handleIndex = issue.index;
     object.handleGeneration = issue.generation;
 }
 
 void World::IssueHandle(Component& component) {
+    if (handles.Full()) NoteHandleTableGrowth();
     HandleTable::Issue issue = handles.Add(&component);
     component.handleIndex = issue.index;
     component.handleGeneration = issue.generation;

@@ -265,6 +265,7 @@ private:
     void RetireHandles(Object& root);
     void FreeHandles(Object& object);
     void FreeHandle(Component& component);
+    void NoteHandleTableGrowth() const;
     HandleTable handles;
     std::uint32_t serial = 0;
 
