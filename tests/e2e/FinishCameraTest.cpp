@@ -60,24 +60,30 @@ TEST_P(FinishCameraTest, TheEndCameraFollowsTheSecretaryAndFilmsTheFinishFromBey
     // where the end camera puts it beside the secretary, beyond her, looking back down the floor.
     eng::CameraBrain& brain = eng::CameraBrain::Of(app->World());
     bool live = false;
-    for (int i = 0; i < 60 * 90 && !live; ++i) {
+    // A lost attempt reloads the floor, and with it the manager and the secretary: look them up anew.
+    for (int i = 0; i < 60 * 240 && !live; ++i) {
         app->Frame(1.0f / 60.0f);
-        live = brain.LiveCamera() == manager->vCamEnd;
+        manager = CameraManager::Instance();
+        live = manager && manager->vCamEnd && brain.LiveCamera() == manager->vCamEnd;
     }
     ASSERT_TRUE(live) << "the end camera never went live";
     for (int i = 0; i < 60 * 3; ++i) app->Frame(1.0f / 60.0f);
+    manager = CameraManager::Instance();
+    end = LevelEnd::Instance();
+    ASSERT_TRUE(manager && end && end->EndSecretary());
+    eng::Object& finishSecretary = end->EndSecretary()->GetObject();
     const eng::Vec3 at = brain.Position();
-    const eng::Vec3 expected = secretary.Position() + manager->vCamEnd->followOffset;
+    const eng::Vec3 expected = finishSecretary.Position() + manager->vCamEnd->followOffset;
     EXPECT_NEAR(at.x, expected.x, 0.5f);
     EXPECT_NEAR(at.y, expected.y, 0.5f);
     EXPECT_NEAR(at.z, expected.z, 0.5f);
-    EXPECT_GT(at.z, secretary.Position().z);
+    EXPECT_GT(at.z, finishSecretary.Position().z);
     EXPECT_LT((brain.Rotation() * eng::Vec3{0, 0, 1}).z, -0.5f);
     app->Quit();
 }
 
 // Floor 1 keeps the template's end line; floor 10 moves it 25 m further on. The built-in player wins
-// both.
+// both, floor 10 not always at the first try.
 INSTANTIATE_TEST_SUITE_P(ShortAndLongFloor, FinishCameraTest, ::testing::Values(1, 10));
 
 }  // namespace
