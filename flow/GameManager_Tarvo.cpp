@@ -34,23 +34,23 @@ void GameManager_Tarvo::Describe(eng::TypeBuilder<GameManager_Tarvo>& t) {
 
 void GameManager_Tarvo::OnCreate() {
     GameManager::OnCreate();
-    instance = this;
+    eng::WorldInstance<GameManager_Tarvo>::Claim(GetWorld(), this);
     // From creation on, so the score is added before the display (subscribed on its first frame)
     // pops the points.
-    Enemy::OnKillScored.Add(this, &GameManager_Tarvo::Enemy_OnKillScored);
+    Enemy::OnKillScored().Add(this, &GameManager_Tarvo::Enemy_OnKillScored);
     Character_EndLevelSequence::OnFinishStarted.Add(this, &GameManager_Tarvo::EndLevelSequence_NotifyStart);
 }
 
 void GameManager_Tarvo::OnDestroy() {
     GameManager::OnDestroy();
-    Enemy::OnKillScored.Remove(this, &GameManager_Tarvo::Enemy_OnKillScored);
+    Enemy::OnKillScored().Remove(this, &GameManager_Tarvo::Enemy_OnKillScored);
     Character_EndLevelSequence::OnFinishStarted.Remove(this,
                                                        &GameManager_Tarvo::EndLevelSequence_NotifyStart);
     // The main character may have gone first.
     if (MainCharacter* watched = watchedCharacter.Get())
         watched->OnDeathInstance.Remove(this, &GameManager_Tarvo::Maincharacter_OnDeath);
     watchedCharacter.Reset();
-    if (instance == this) instance = nullptr;
+    eng::WorldInstance<GameManager_Tarvo>::Release(GetWorld(), this);
 }
 
 void GameManager_Tarvo::OnFirstFrame() {
@@ -102,7 +102,7 @@ void GameManager_Tarvo::Enemy_OnKillScored(Enemy*, int points) {
 }
 
 void GameManager_Tarvo::RegisterEndLevelScore() {
-    int& coins = Brantik::SaveManager::currentSave.currencyCount;
+    int& coins = Brantik::SaveManager::currentSave().currencyCount;
     coins = Brantik::SaturatingAdd(coins, score);
 }
 
@@ -132,7 +132,7 @@ void GameManager_Tarvo::LevelManager_NotifyLevelComplete() {
     if (LevelHasEnded()) return;
     RegisterEndLevelScore();
     bool wasRunning = IsLevelStarted();
-    int level = Brantik::SaveManager::currentSave.level;
+    int level = Brantik::SaveManager::currentSave().level;
     // Before the kit's win saves, so the key is in the same save as the next level.
     bool keyEarned = wasRunning && AwardKey(level);
     GameManager::LevelManager_NotifyLevelComplete();
@@ -160,7 +160,7 @@ void GameManager_Tarvo::LevelManager_NotifyLevelComplete() {
 
 bool GameManager_Tarvo::AwardKey(int levelWon) {
     if (keyEveryFloors <= 0 || levelWon <= 0 || levelWon % keyEveryFloors != 0) return false;
-    int& keys = Brantik::SaveManager::currentSave.keyCount;
+    int& keys = Brantik::SaveManager::currentSave().keyCount;
     UIManager_Tarvo* ui = UIManager_Tarvo::Instance();
     int row = ui ? ui->MaxKeyCount() : 0;
     // A full row waits for the chest room; the count never runs past it.
@@ -176,7 +176,7 @@ void GameManager_Tarvo::LevelManager_NotifyLevelFailed(const std::string& loseMe
     GameManager::LevelManager_NotifyLevelFailed();
     EndSlowMotion();
     if (wasRunning) {
-        ReportLevelEnd(false, Brantik::SaveManager::currentSave.level, loseMessage);
+        ReportLevelEnd(false, Brantik::SaveManager::currentSave().level, loseMessage);
         eng::AudioService& audio = eng::AudioService::Of(GetWorld());
         audio.PlayMusic("", 0);
         audio.PlayOneShot("lose");

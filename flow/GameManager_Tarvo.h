@@ -7,6 +7,7 @@
 
 #include "kit/GameManager.h"
 #include "platform/core/Handle.h"
+#include "platform/core/WorldInstance.h"
 
 namespace eng {
 class FeedbackPlayer;
@@ -21,7 +22,7 @@ class TapFastSequence;
 
 class GameManager_Tarvo : public Brantik::GameManager {
 public:
-    static GameManager_Tarvo* Instance() { return instance; }
+    static GameManager_Tarvo* Instance() { return eng::WorldInstance<GameManager_Tarvo>::Get(); }
 
     int Score() const { return score; }
     // Adds to the level's score and shows the new total.
@@ -69,7 +70,6 @@ private:
     bool AwardKey(int levelWon);
     bool warnedNoUiManager = false;
     eng::Handle<MainCharacter> watchedCharacter;
-    static inline GameManager_Tarvo* instance = nullptr;
 };
 
 }  // namespace Tarvo

@@ -54,23 +54,23 @@ void UIManager_Tarvo::Describe(eng::TypeBuilder<UIManager_Tarvo>& t) {
 
 void UIManager_Tarvo::OnCreate() {
     UIManager::OnCreate();
-    instance = this;
+    eng::WorldInstance<UIManager_Tarvo>::Claim(GetWorld(), this);
     Character_ChairShooting::OnTutorialWanted.Add(this, &UIManager_Tarvo::DisplayTutorial);
 }
 
 void UIManager_Tarvo::OnDestroy() {
     UIManager::OnDestroy();
     Character_ChairShooting::OnTutorialWanted.Remove(this, &UIManager_Tarvo::DisplayTutorial);
-    Enemy::OnChainKill.Remove(this, &UIManager_Tarvo::DisplayKillFeedbacks);
-    Enemy::OnKillScored.Remove(this, &UIManager_Tarvo::Enemy_OnKillScored);
-    if (instance == this) instance = nullptr;
+    Enemy::OnChainKill().Remove(this, &UIManager_Tarvo::DisplayKillFeedbacks);
+    Enemy::OnKillScored().Remove(this, &UIManager_Tarvo::Enemy_OnKillScored);
+    eng::WorldInstance<UIManager_Tarvo>::Release(GetWorld(), this);
 }
 
 void UIManager_Tarvo::OnFirstFrame() {
     UIManager::OnFirstFrame();
     // The enemies score the chain; the display shows it.
-    Enemy::OnChainKill.Add(this, &UIManager_Tarvo::DisplayKillFeedbacks);
-    Enemy::OnKillScored.Add(this, &UIManager_Tarvo::Enemy_OnKillScored);
+    Enemy::OnChainKill().Add(this, &UIManager_Tarvo::DisplayKillFeedbacks);
+    Enemy::OnKillScored().Add(this, &UIManager_Tarvo::Enemy_OnKillScored);
     if (d_forceScreen)
         Show(screenToDebug, "screenToDebug");
     else
@@ -108,7 +108,7 @@ void UIManager_Tarvo::ScreenSimpleLevelCompleted_NotifyClickContinue() {
 }
 
 void UIManager_Tarvo::ScreenLevelCompleted_NotifyOutroEnd() {
-    if (SaveManager::currentSave.keyCount < maxKeyCount)
+    if (SaveManager::currentSave().keyCount < maxKeyCount)
         Show(screens.rewardLoading, "rewardLoading");
     else
         Show(screens.levelCompletedChestRoom, "levelCompletedChestRoom");
@@ -202,8 +202,8 @@ void UIManager_Tarvo::DisplayTutorial(eng::Vec3 enemyPos) {
 }
 
 void UIManager_Tarvo::CollectCoin(int value) {
-    SaveManager::currentSave.currencyCount =
-        Brantik::SaturatingAdd(SaveManager::currentSave.currencyCount, value);
+    SaveManager::currentSave().currencyCount =
+        Brantik::SaturatingAdd(SaveManager::currentSave().currencyCount, value);
     if (screens.screen_hud) screens.screen_hud->UpdateCurrencyText();
 }
 

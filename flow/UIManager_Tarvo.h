@@ -8,6 +8,7 @@
 #include "flow/screens/Screens.h"
 #include "kit/ui/UIManager.h"
 #include "platform/core/Math.h"
+#include "platform/core/WorldInstance.h"
 
 namespace Tarvo {
 
@@ -16,7 +17,7 @@ class Screen_PauseMenu;
 
 class UIManager_Tarvo : public Brantik::UIManager {
 public:
-    static UIManager_Tarvo* Instance() { return instance; }
+    static UIManager_Tarvo* Instance() { return eng::WorldInstance<UIManager_Tarvo>::Get(); }
 
     const Brantik::Screens_SimpleTemplate& Screens() const { return screens; }
     int LastLevelScore() const { return lastLevelScore; }
@@ -82,7 +83,6 @@ private:
 
     int lastLevelScore = 0;
     int levelCurrencyWon = 0;
-    static inline UIManager_Tarvo* instance = nullptr;
 };
 
 }  // namespace Tarvo

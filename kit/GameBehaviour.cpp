@@ -1,16 +1,27 @@
 #include "kit/GameBehaviour.h"
+#include "platform/core/World.h"
 
 namespace Brantik {
 
-eng::CallbackList<GameBehaviour*> GameBehaviour::OnEnabling;
-eng::CallbackList<GameBehaviour*> GameBehaviour::OnDisabling;
+eng::CallbackList<GameBehaviour*>& GameBehaviour::OnEnabling() {
+    struct Enablings {
+        eng::CallbackList<GameBehaviour*> list;
+    };
+    return eng::World::Current().Local<Enablings>().list;
+}
+eng::CallbackList<GameBehaviour*>& GameBehaviour::OnDisabling() {
+    struct Disablings {
+        eng::CallbackList<GameBehaviour*> list;
+    };
+    return eng::World::Current().Local<Disablings>().list;
+}
 
 void GameBehaviour::OnEnable() {
-    if (!OnEnabling.Empty()) OnEnabling.Invoke(this);
+    if (!OnEnabling().Empty()) OnEnabling().Invoke(this);
 }
 
 void GameBehaviour::OnDisable() {
-    if (!OnDisabling.Empty()) OnDisabling.Invoke(this);
+    if (!OnDisabling().Empty()) OnDisabling().Invoke(this);
 }
 
 void GameBehaviour::NotifyGameStart() {

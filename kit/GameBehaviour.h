@@ -11,8 +11,8 @@ namespace Brantik {
 class GameBehaviour : public eng::Component {
 public:
     // Raised with the component whenever any GameBehaviour is enabled or disabled.
-    static eng::CallbackList<GameBehaviour*> OnEnabling;
-    static eng::CallbackList<GameBehaviour*> OnDisabling;
+    static eng::CallbackList<GameBehaviour*>& OnEnabling();
+    static eng::CallbackList<GameBehaviour*>& OnDisabling();
 
     void OnEnable() override;
     void OnDisable() override;

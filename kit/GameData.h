@@ -1,6 +1,6 @@
 #pragma once
 // The player's whole progress: one plain record, read and changed in place through
-// SaveManager::currentSave and written whole by SaveManager::SaveGame(). The member order is the
+// SaveManager::currentSave() and written whole by SaveManager::SaveGame(). The member order is the
 // order of the save file (SaveFormat.h); keep them in step.
 
 #include <cstdint>

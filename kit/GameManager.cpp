@@ -13,15 +13,15 @@
 namespace Brantik {
 
 void GameManager::OnCreate() {
-    current = this;
-    GameBehaviour::OnEnabling.Add(this, &GameManager::GameBehaviour_OnEnabling);
-    GameBehaviour::OnDisabling.Add(this, &GameManager::GameBehaviour_OnDisabling);
+    eng::WorldInstance<GameManager>::Claim(GetWorld(), this);
+    GameBehaviour::OnEnabling().Add(this, &GameManager::GameBehaviour_OnEnabling);
+    GameBehaviour::OnDisabling().Add(this, &GameManager::GameBehaviour_OnDisabling);
 }
 
 void GameManager::OnDestroy() {
-    GameBehaviour::OnEnabling.Remove(this, &GameManager::GameBehaviour_OnEnabling);
-    GameBehaviour::OnDisabling.Remove(this, &GameManager::GameBehaviour_OnDisabling);
-    if (current == this) current = nullptr;
+    GameBehaviour::OnEnabling().Remove(this, &GameManager::GameBehaviour_OnEnabling);
+    GameBehaviour::OnDisabling().Remove(this, &GameManager::GameBehaviour_OnDisabling);
+    eng::WorldInstance<GameManager>::Release(GetWorld(), this);
 }
 
 void GameManager::OnFirstFrame() {
@@ -87,7 +87,7 @@ void GameManager::GameEnd() {
 void GameManager::LevelStart() {
     isLevelStartedState = true;
     if (eng::EventStream::Enabled())
-        eng::EventStream::Emit("level_start", {{"level", SaveManager::currentSave.level}});
+        eng::EventStream::Emit("level_start", {{"level", SaveManager::currentSave().level}});
     Broadcast([](GameBehaviour& b) { b.NotifyLevelStart(); });
 }
 
@@ -107,7 +107,7 @@ void GameManager::LevelSuccess() {
     if (!ClaimLevelOutcome()) return;
     isLevelStartedState = false;
     Broadcast([](GameBehaviour& b) { b.NotifyLevelEnd(); });
-    SaveManager::currentSave.level = SaturatingAdd(SaveManager::currentSave.level, 1);
+    SaveManager::currentSave().level = SaturatingAdd(SaveManager::currentSave().level, 1);
     SaveManager::SaveGame();
     GameEnd();
 }

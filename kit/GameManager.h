@@ -9,6 +9,7 @@
 
 #include "kit/GameBehaviour.h"
 #include "platform/core/TypeRegistry.h"
+#include "platform/core/WorldInstance.h"
 
 namespace Brantik {
 
@@ -17,7 +18,7 @@ class UIManager;
 class GameManager : public eng::Component {
 public:
     // The live manager of the current play cycle (the game's own manager derives from this one).
-    static GameManager* Current() { return current; }
+    static GameManager* Current() { return eng::WorldInstance<GameManager>::Get(); }
 
     bool IsLevelStarted() const { return isLevelStartedState; }
     // A level ends once per load of the main scene: the first outcome (won or lost) stands and
@@ -80,7 +81,6 @@ private:
     bool levelEnded = false;
     // Key R asked for a reload this frame; the new play cycle starts unpaused whatever else came.
     bool restartRequested = false;
-    static inline GameManager* current = nullptr;
 };
 
 }  // namespace Brantik

@@ -20,7 +20,7 @@ int LevelGenerator::SceneNumberForLevel(int level) const {
 }
 
 std::string LevelGenerator::GetLevelToGenerateName() const {
-    return levelNamePrefix + std::to_string(SceneNumberForLevel(SaveManager::currentSave.level));
+    return levelNamePrefix + std::to_string(SceneNumberForLevel(SaveManager::currentSave().level));
 }
 
 void LevelGenerator::LoadCurrentLevel() {

@@ -12,7 +12,7 @@ void Loader::Describe(eng::TypeBuilder<Loader>& t) {
 }
 
 void Loader::OnCreate() {
-    if (auto save = Brantik::SaveManager::LoadGame()) Brantik::SaveManager::currentSave = *save;
+    if (auto save = Brantik::SaveManager::LoadGame()) Brantik::SaveManager::currentSave() = *save;
     if (show_UI) GetWorld().LoadScene(1, eng::LoadMode::Additive);
     if (levelGenerator)
         levelGenerator->LoadCurrentLevel();

@@ -11,6 +11,7 @@
 #include "platform/core/Handle.h"
 #include "platform/core/Math.h"
 #include "platform/core/TypeRegistry.h"
+#include "platform/core/WorldInstance.h"
 
 namespace eng {
 class Object;
@@ -34,7 +35,7 @@ struct Pool {
 
 class PoolManager : public eng::Component {
 public:
-    static PoolManager* Instance() { return _instance; }
+    static PoolManager* Instance() { return eng::WorldInstance<PoolManager>::Get(); }
 
     // Makes `size` copies of every pool's template under its parent, each deactivated at once.
     void InitPools();
@@ -45,7 +46,7 @@ public:
     // How many copies the pool has (0 for an unknown tag).
     int PoolSize(std::string_view tag) const;
 
-    void OnCreate() override { _instance = this; }
+    void OnCreate() override { eng::WorldInstance<PoolManager>::Claim(GetWorld(), this); }
     void OnFirstFrame() override { InitPools(); }
     void OnDestroy() override;
 
@@ -61,7 +62,6 @@ private:
         size_t front = 0;
     };
     std::map<std::string, Ring, std::less<>> poolDictionnary;
-    static inline PoolManager* _instance = nullptr;
 };
 
 }  // namespace Brantik

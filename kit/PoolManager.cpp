@@ -18,13 +18,13 @@ void PoolManager::Describe(eng::TypeBuilder<PoolManager>& t) {
 }
 
 void PoolManager::OnDestroy() {
-    if (_instance == this) _instance = nullptr;
+    eng::WorldInstance<PoolManager>::Release(GetWorld(), this);
 }
 
 void PoolManager::InitPools() {
     poolDictionnary.clear();
     eng::World& world = GetWorld();
-    eng::ContentLibrary* content = world.Content() ? world.Content() : eng::ContentLibrary::Current();
+    eng::ContentLibrary* content = world.Content();
     for (const Pool& pool : pools) {
         Ring ring;
         int size = pool.size;

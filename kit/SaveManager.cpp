@@ -14,6 +14,7 @@
 #include "platform/core/EventStream.h"
 #include "platform/core/Log.h"
 #include "platform/core/Storage.h"
+#include "platform/core/World.h"
 
 namespace Brantik {
 
@@ -45,11 +46,19 @@ FileRead ReadSaveFile(const fs::path& path) {
     return {std::move(bytes), ""};
 }
 
-bool gBackground = false;
-
+// The world's save: its record, and the writer thread that saves it while the frames go on (joined,
+// after writing what is queued, when the world goes).
+struct SaveState {
+    GameData save;
+    bool background = false;
+    SaveWriter writer;
+    std::vector<SaveWriter::Finished> finished;
+};
+SaveState& State() {
+    return eng::World::Current().Local<SaveState>();
+}
 SaveWriter& Writer() {
-    static SaveWriter writer;
-    return writer;
+    return State().writer;
 }
 
 bool ReportFailure(const fs::path& path, const AtomicWriteResult& result) {
@@ -104,13 +113,17 @@ GameData SetAsideAndStartFresh(const fs::path& path, const std::string& problem)
 
 }  // namespace
 
+GameData& SaveManager::currentSave() {
+    return State().save;
+}
+
 fs::path SaveManager::SavePath() {
     return eng::Storage::DataFolder() / fileName;
 }
 
 void SaveManager::SetBackgroundWrites(bool on) {
     if (!on) WaitForWrites();
-    gBackground = on;
+    State().background = on;
 }
 
 void SaveManager::WaitForWrites() {
@@ -119,7 +132,7 @@ void SaveManager::WaitForWrites() {
 }
 
 void SaveManager::ReportFinishedWrites() {
-    static std::vector<SaveWriter::Finished> finished;
+    std::vector<SaveWriter::Finished>& finished = State().finished;
     Writer().TakeFinished(finished);
     // The listener is told here, on the main thread, not on the writer's.
     for (const SaveWriter::Finished& f : finished)
@@ -129,16 +142,16 @@ void SaveManager::ReportFinishedWrites() {
 
 bool SaveManager::SaveGame() {
     try {
-        if (gBackground) {
+        if (State().background) {
             // The event goes out now, in the frame that saved, so the same input gives the same
             // stream whatever the disk does; a write that fails later is a warning then.
             const fs::path path = SavePath();
-            Writer().Queue(path, EncodeGameData(currentSave));
+            Writer().Queue(path, EncodeGameData(currentSave()));
             EmitSaved(path);
             ReportFinishedWrites();
             return true;
         }
-        return WriteRecord(currentSave);
+        return WriteRecord(currentSave());
     } catch (const std::exception& e) {
         eng::Log::Warning(kTag, std::string("Cannot write the save file: ") + e.what());
         return false;
@@ -150,7 +163,7 @@ std::optional<GameData> SaveManager::LoadGame() {
         const fs::path path = SavePath();
         // A record still on its way to the disk is what the file is about to hold: read that, without
         // waiting for the disk in the middle of a scene load.
-        if (gBackground) {
+        if (State().background) {
             std::vector<std::uint8_t> pending;
             if (Writer().Pending(path, pending)) {
                 SaveDecodeResult decoded = DecodeGameData(pending);
@@ -163,7 +176,7 @@ std::optional<GameData> SaveManager::LoadGame() {
             eng::Log::Warning(kTag, "Creating save file in " + path.string());
             // Written now, in the load, since it is read back at once. Nothing to read back: play
             // on with the record in memory.
-            if (!WriteRecord(currentSave)) return currentSave;
+            if (!WriteRecord(currentSave())) return currentSave();
         }
         // Left by interrupted writes; this copy owns the folder, so none of them is still being written.
         AtomicFile::RemoveStaleTemporaries(path);
@@ -188,7 +201,7 @@ std::optional<GameData> SaveManager::LoadGame() {
 }
 
 void SaveManager::ResetSave() {
-    currentSave = GameData{};
+    currentSave() = GameData{};
 }
 
 }  // namespace Brantik

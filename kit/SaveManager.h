@@ -1,7 +1,9 @@
 #pragma once
-// The player's progress in memory and in "GameSave.s" in the persistent data folder. Static, no
-// instances; main thread only. Every part of the game reads and changes `currentSave` in place and
-// calls SaveGame() after a change that must survive.
+// The player's progress in memory and in "GameSave.s" in the persistent data folder. Static calls, no
+// instances; main thread only. The record, the background writer and its setting belong to the
+// current world (World::Current()), for its whole run: a second world has a save of its own. Every
+// part of the game reads and changes `currentSave()` in place and calls SaveGame() after a change
+// that must survive.
 
 #include <filesystem>
 #include <optional>
@@ -16,9 +18,9 @@ public:
     SaveManager() = delete;
 
     // The in-memory save; a new GameData until the loader replaces it with LoadGame()'s record.
-    static inline GameData currentSave{};
+    static GameData& currentSave();
     // The save's file name inside the persistent data folder.
-    static inline std::string fileName = "GameSave.s";
+    static constexpr const char* fileName = "GameSave.s";
 
     // The persistent data folder joined with fileName.
     static std::filesystem::path SavePath();
@@ -44,7 +46,7 @@ public:
     // returned. Always holds a record. Does not assign currentSave; the caller does.
     static std::optional<GameData> LoadGame();
 
-    // currentSave = a new GameData. Does not write the file.
+    // currentSave() = a new GameData. Does not write the file.
     static void ResetSave();
 };
 

@@ -7,6 +7,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/Object.h"
 #include "platform/core/Random.h"
+#include "platform/core/World.h"
 #include "platform/graphics/Light.h"
 #include "platform/graphics/Material.h"
 #include "platform/graphics/Renderer.h"
@@ -33,7 +34,12 @@ void SkinItemReplaceTexture::Describe(eng::TypeBuilder<SkinItemReplaceTexture>& 
     t.Field("mat", &SkinItemReplaceTexture::mat).Field("texs", &SkinItemReplaceTexture::texs);
 }
 
-eng::CallbackList<int> SkinManager::OnSkinApplied;
+eng::CallbackList<int>& SkinManager::OnSkinApplied() {
+    struct SkinsApplied {
+        eng::CallbackList<int> list;
+    };
+    return eng::World::Current().Local<SkinsApplied>().list;
+}
 
 void SkinManager::Describe(eng::TypeBuilder<SkinManager>& t) {
     t.Field("skinItems", &SkinManager::skinItems)
@@ -98,7 +104,7 @@ void SkinManager::SetSkins(int skinIndex) {
         }
         item->mat->SetTexture("_MainTex", std::string_view(item->texs[static_cast<size_t>(skinIndex)]));
     }
-    OnSkinApplied.Invoke(skinIndex);
+    OnSkinApplied().Invoke(skinIndex);
 }
 
 int SkinManager::SkinForLevel(int level, int everyLevels, int differentColors) {
@@ -127,7 +133,7 @@ void SkinManager::OnCreate() {
 void SkinManager::OnFirstFrame() {
     if (skinItems.empty() || !skinItems[0]) return;
     differentColorsCount = static_cast<int>(skinItems[0]->skins.size());
-    currentLevel = SaveManager::currentSave.level;
+    currentLevel = SaveManager::currentSave().level;
     if (!changeSkin) return;
     SetSkins(SkinForLevel(currentLevel, changeSkinEveryLevel, differentColorsCount));
     // The first level always shows skin 0, whatever the formula gave.
@@ -141,11 +147,11 @@ void SkinModules::Describe(eng::TypeBuilder<SkinModules>& t) {
 void SkinModules::OnCreate() {
     for (eng::Object* p : parents)
         if (p) p->SetActive(false);
-    SkinManager::OnSkinApplied.Add(this, &SkinModules::SkinManager_OnSkinApplied);
+    SkinManager::OnSkinApplied().Add(this, &SkinModules::SkinManager_OnSkinApplied);
 }
 
 void SkinModules::OnDestroy() {
-    SkinManager::OnSkinApplied.Remove(this, &SkinModules::SkinManager_OnSkinApplied);
+    SkinManager::OnSkinApplied().Remove(this, &SkinModules::SkinManager_OnSkinApplied);
 }
 
 void SkinModules::OnFirstFrame() {

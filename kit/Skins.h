@@ -73,7 +73,7 @@ public:
 
     // Raised with the skin each time one is applied, so what shows a skin follows whichever order
     // the components come up in.
-    static eng::CallbackList<int> OnSkinApplied;
+    static eng::CallbackList<int>& OnSkinApplied();
 
     // A skin setter created before the manager has found none to ask; the manager takes its skin.
     void OnCreate() override;

@@ -61,7 +61,7 @@ void EndScoreCoinCloudSequence::StopSequence() {
 }
 
 void EndScoreCoinCloudSequence::SpawnCoins() {
-    eng::ContentLibrary* content = eng::ContentLibrary::Current();
+    eng::ContentLibrary* content = GetWorld().Content();
     if (ps_coinCloud && (!content || !coinTemplate))
         eng::Log::Warning("ui", "EndScoreCoinCloudSequence has no coin template to copy; no coin flies");
     if (ps_coinCloud && content && coinTemplate) {
@@ -130,7 +130,7 @@ void EndScoreCoinCloudSequence::OnDestroy() {
 }
 
 void EndScoreCoinCloudSequence::UpdateAndBumpHUDCurrency() {
-    const int total = SaveManager::currentSave.currencyCount;
+    const int total = SaveManager::currentSave().currencyCount;
     const float duration = minMaxCoinTranslateDuration.max + minMaxCoinDelayToMove.max;
     countUp = UIUtils::ChangeTextValueOverTimeWithBump(txt_hudCoins, duration, total, total - currencyWon,
                                                        1.2f, 0.1f, nullptr, 0.0f, "");

@@ -42,7 +42,7 @@ void Screen_ChestRoom::OnCreate() {
 void Screen_ChestRoom::OnEnable() {
     Screen::OnEnable();
     if (BTN_moreKeys) BTN_moreKeys->OnClick.Add(this, &Screen_ChestRoom::BTN_moreKeys_OnClick);
-    UIChestRoomCell::OnCellClick.Add(this, &Screen_ChestRoom::UIChestRoomCell_OnCellClick);
+    UIChestRoomCell::OnCellClick().Add(this, &Screen_ChestRoom::UIChestRoomCell_OnCellClick);
     if (BTN_noThanks) BTN_noThanks->OnClick.Add(this, &Screen_ChestRoom::BTN_noThanks_OnClick);
     if (BTN_next) BTN_next->OnClick.Add(this, &Screen_ChestRoom::BTN_next_OnClick);
 }
@@ -50,14 +50,14 @@ void Screen_ChestRoom::OnEnable() {
 void Screen_ChestRoom::OnDisable() {
     Screen::OnDisable();
     if (BTN_moreKeys) BTN_moreKeys->OnClick.Remove(this, &Screen_ChestRoom::BTN_moreKeys_OnClick);
-    UIChestRoomCell::OnCellClick.Remove(this, &Screen_ChestRoom::UIChestRoomCell_OnCellClick);
+    UIChestRoomCell::OnCellClick().Remove(this, &Screen_ChestRoom::UIChestRoomCell_OnCellClick);
     if (BTN_noThanks) BTN_noThanks->OnClick.Remove(this, &Screen_ChestRoom::BTN_noThanks_OnClick);
     if (BTN_next) BTN_next->OnClick.Remove(this, &Screen_ChestRoom::BTN_next_OnClick);
 }
 
 void Screen_ChestRoom::Display() {
     Screen::Display();
-    if (TXT_currency) TXT_currency->SetText(std::to_string(SaveManager::currentSave.currencyCount));
+    if (TXT_currency) TXT_currency->SetText(std::to_string(SaveManager::currentSave().currencyCount));
     if (IMG_whiteFlash) {
         eng::Image* flash = IMG_whiteFlash;
         eng::tweens::Of(flash->GetObject()).Kill();
@@ -122,16 +122,16 @@ void Screen_ChestRoom::UIChestRoomCell_OnCellClick(UIChestRoomCell& cell) {
 
 void Screen_ChestRoom::PayChest(UIChestRoomCell& cell) {
     if (cell.coins <= 0) return;
-    SaveManager::currentSave.currencyCount += cell.coins;
+    SaveManager::currentSave().currencyCount += cell.coins;
     if (eng::EventStream::Enabled())
         eng::EventStream::Emit("chest_opened",
-                               {{"coins", cell.coins}, {"total", SaveManager::currentSave.currencyCount}});
+                               {{"coins", cell.coins}, {"total", SaveManager::currentSave().currencyCount}});
     if (coinCloud) {
         // The cloud bursts from the opened chest.
         coinCloud->GetObject().SetPosition(cell.GetObject().Position());
         coinCloud->StartSequence(cell.coins);
     } else if (TXT_currency) {
-        TXT_currency->SetText(std::to_string(SaveManager::currentSave.currencyCount));
+        TXT_currency->SetText(std::to_string(SaveManager::currentSave().currencyCount));
     }
     SaveManager::SaveGame();
 }

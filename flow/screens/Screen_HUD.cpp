@@ -93,7 +93,7 @@ void Screen_HUD::Hide() {
 }
 
 void Screen_HUD::UpdateCurrencyText() {
-    if (TXT_currency) TXT_currency->SetText(std::to_string(SaveManager::currentSave.currencyCount));
+    if (TXT_currency) TXT_currency->SetText(std::to_string(SaveManager::currentSave().currencyCount));
 }
 
 void Screen_HUD::UpdateScoreText(int score) {

@@ -49,11 +49,11 @@ void Screen_LevelCompleted::Display() {
     KillTweens();
     Screen::Display();
     ResetScreen();
-    if (d_customKeyCount) SaveManager::currentSave.keyCount = d_customKeyCountAmount;
+    if (d_customKeyCount) SaveManager::currentSave().keyCount = d_customKeyCountAmount;
     ResetTitle();
 
     const int steps = static_cast<int>(keySteps.size());
-    const int saved = SaveManager::currentSave.keyCount;
+    const int saved = SaveManager::currentSave().keyCount;
     // Outside 1..steps there is no step to earn: none earned yet shows the empty row, more than the
     // row holds shows it full.
     if (saved < 0 || saved > steps)
@@ -69,8 +69,8 @@ void Screen_LevelCompleted::Display() {
     }
     InitNeighboursKeysteps();
 
-    if (TXT_level) TXT_level->SetText("LEVEL " + std::to_string(SaveManager::currentSave.level - 1));
-    if (TXT_currency) TXT_currency->SetText(std::to_string(SaveManager::currentSave.currencyCount));
+    if (TXT_level) TXT_level->SetText("LEVEL " + std::to_string(SaveManager::currentSave().level - 1));
+    if (TXT_currency) TXT_currency->SetText(std::to_string(SaveManager::currentSave().currencyCount));
     awaitingIntroEnd = true;
 }
 

@@ -31,8 +31,8 @@ void Screen_LevelCompleted_ChestRoom::OnDisable() {
 void Screen_LevelCompleted_ChestRoom::Display() {
     Screen::Display();
     // The win has already moved the saved level on: the level just completed is the one before.
-    if (TXT_level) TXT_level->SetText("LEVEL " + std::to_string(SaveManager::currentSave.level - 1));
-    if (TXT_currency) TXT_currency->SetText(std::to_string(SaveManager::currentSave.currencyCount));
+    if (TXT_level) TXT_level->SetText("LEVEL " + std::to_string(SaveManager::currentSave().level - 1));
+    if (TXT_currency) TXT_currency->SetText(std::to_string(SaveManager::currentSave().currencyCount));
 }
 
 void Screen_LevelCompleted_ChestRoom::BTN_chestRoom_OnClick() {

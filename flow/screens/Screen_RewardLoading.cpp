@@ -77,7 +77,7 @@ void Screen_RewardLoading::Display() {
 
 void Screen_RewardLoading::ResetScreen() {
     currentLoadingPercent = d_customLoadingPercent ? d_customLoadingPercentAmount
-                                                   : SaveManager::currentSave.currentRewardLoadingPercent;
+                                                   : SaveManager::currentSave().currentRewardLoadingPercent;
     if (TXT_loadingBar) {
         // Rounded here (halves to even), floored while counting: the shown start is the nearest.
         float shown = std::clamp(std::nearbyint(currentLoadingPercent * 100.0f), 0.0f, 100.0f);
@@ -94,7 +94,7 @@ void Screen_RewardLoading::ResetScreen() {
         currentPlayerWeapon = weapons->CurrentPlayerWeapon();
         // No character in hand (a screen forced for debugging): the saved weapon is the one held.
         if (!currentPlayerWeapon)
-            currentPlayerWeapon = weapons->GetPlayerWeapon(SaveManager::currentSave.currentWeaponID);
+            currentPlayerWeapon = weapons->GetPlayerWeapon(SaveManager::currentSave().currentWeaponID);
         nextPlayerWeapon = weapons->NextPlayerWeapon();
     }
     if (nextPlayerWeapon) {
@@ -106,7 +106,7 @@ void Screen_RewardLoading::ResetScreen() {
         IMG_loadingBar->SetFillAmount(currentLoadingPercent);
     }
     currentLoadingPercent += loadingPercentWonEachGame;
-    if (TXT_level) TXT_level->SetText("FLOOR " + std::to_string(SaveManager::currentSave.level - 1));
+    if (TXT_level) TXT_level->SetText("FLOOR " + std::to_string(SaveManager::currentSave().level - 1));
 }
 
 bool Screen_RewardLoading::HoldsLastWeapon() const {
@@ -159,9 +159,9 @@ bool Screen_RewardLoading::StepPercentCount(float dt) {
 }
 
 void Screen_RewardLoading::OnLoadingBarAnimationEnd() {
-    SaveManager::currentSave.currentRewardLoadingPercent = currentLoadingPercent;
+    SaveManager::currentSave().currentRewardLoadingPercent = currentLoadingPercent;
     if (currentLoadingPercent >= 1.0f) {
-        SaveManager::currentSave.currentRewardLoadingPercent = 0.0f;
+        SaveManager::currentSave().currentRewardLoadingPercent = 0.0f;
         WaitToExecute(
             [this] {
                 if (Tarvo::UIManager_Tarvo* manager = Tarvo::UIManager_Tarvo::Instance())

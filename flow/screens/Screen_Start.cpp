@@ -27,8 +27,8 @@ void Screen_Start::Display() {
 }
 
 void Screen_Start::ResetScreen() {
-    if (TXT_level) TXT_level->SetText("FLOOR " + std::to_string(SaveManager::currentSave.level));
-    if (TXT_currency) TXT_currency->SetText(std::to_string(SaveManager::currentSave.currencyCount));
+    if (TXT_level) TXT_level->SetText("FLOOR " + std::to_string(SaveManager::currentSave().level));
+    if (TXT_currency) TXT_currency->SetText(std::to_string(SaveManager::currentSave().currencyCount));
 }
 
 void Screen_Start::OnUpdate() {

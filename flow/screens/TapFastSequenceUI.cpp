@@ -29,12 +29,12 @@ eng::Tween FadeOut(eng::CanvasGroup* group, float duration) {
 }  // namespace
 
 void TapFastSequenceUI::OnCreate() {
-    instance = this;
+    eng::WorldInstance<TapFastSequenceUI>::Claim(GetWorld(), this);
     Tarvo::TapFastSequence::SetUIInstance(this);
 }
 
 void TapFastSequenceUI::OnDestroy() {
-    if (instance == this) instance = nullptr;
+    eng::WorldInstance<TapFastSequenceUI>::Release(GetWorld(), this);
     if (Tarvo::TapFastSequence::UIInstance() == this) Tarvo::TapFastSequence::SetUIInstance(nullptr);
 }
 

@@ -6,6 +6,7 @@
 
 #include "gameplay/combat/TapFastSequence.h"
 #include "kit/Sequence.h"
+#include "platform/core/WorldInstance.h"
 
 namespace eng {
 class CanvasGroup;
@@ -17,7 +18,7 @@ namespace Brantik {
 
 class TapFastSequenceUI : public Sequence, public Tarvo::ITapFastSequenceUI {
 public:
-    static TapFastSequenceUI* Instance() { return instance; }
+    static TapFastSequenceUI* Instance() { return eng::WorldInstance<TapFastSequenceUI>::Get(); }
     static void Describe(eng::TypeBuilder<TapFastSequenceUI>& t);
 
     void OnCreate() override;
@@ -44,7 +45,6 @@ private:
 
     // Once the run-up is over, a late display must not bring back a prompt that nothing hides.
     bool stopped = false;
-    static inline TapFastSequenceUI* instance = nullptr;
 };
 
 }  // namespace Brantik

@@ -2,9 +2,17 @@
 
 #include "kit/ui/UIButton.h"
 #include "platform/core/Object.h"
+#include "platform/core/World.h"
 #include "platform/tween/Tweens.h"
 
 namespace Brantik {
+
+eng::CallbackList<UIChestRoomCell&>& UIChestRoomCell::OnCellClick() {
+    struct CellClicks {
+        eng::CallbackList<UIChestRoomCell&> list;
+    };
+    return eng::World::Current().Local<CellClicks>().list;
+}
 
 void UIChestRoomCell::Describe(eng::TypeBuilder<UIChestRoomCell>& t) {
     t.Field("chestGroup", &UIChestRoomCell::chestGroup)
@@ -25,7 +33,7 @@ void UIChestRoomCell::OnDisable() {
 
 void UIChestRoomCell::BTN_cell_OnClick() {
     if (isRevealed) return;
-    OnCellClick.Invoke(*this);
+    OnCellClick().Invoke(*this);
 }
 
 void UIChestRoomCell::Reveal() {

@@ -19,7 +19,7 @@ public:
     static void Describe(eng::TypeBuilder<UIChestRoomCell>& t);
 
     // Shared by every chest; add and remove are thread-safe.
-    static inline eng::CallbackList<UIChestRoomCell&> OnCellClick;
+    static eng::CallbackList<UIChestRoomCell&>& OnCellClick();
 
     bool IsRevealed() const { return isRevealed; }
     // Opens the chest with a swing of the cell.

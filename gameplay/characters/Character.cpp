@@ -7,12 +7,18 @@
 #include "platform/core/EventStream.h"
 #include "platform/core/Object.h"
 #include "platform/core/Random.h"
+#include "platform/core/World.h"
 #include "platform/fx/FeedbackPlayer.h"
 #include "platform/graphics/MeshRenderer.h"
 
 namespace Tarvo {
 
-eng::CallbackList<Character*> Character::OnDeath;
+eng::CallbackList<Character*>& Character::OnDeath() {
+    struct Deaths {
+        eng::CallbackList<Character*> list;
+    };
+    return eng::World::Current().Local<Deaths>().list;
+}
 
 void Character::Describe(eng::TypeBuilder<Character>& t) {
     t.Field("_body", &Character::_body)
@@ -67,7 +73,7 @@ void Character::Hit(int damages) {
 
 void Character::Die() {
     if (IsDead) return;
-    OnDeath.Invoke(this);
+    OnDeath().Invoke(this);
     OnDeathInstance.Invoke();
     IsDead = true;
     if (eng::EventStream::Enabled()) eng::EventStream::Emit("death", {{"who", GetObject().Name()}});

@@ -38,7 +38,7 @@ public:
     };
 
     // Raised with the character whenever any character dies.
-    static eng::CallbackList<Character*> OnDeath;
+    static eng::CallbackList<Character*>& OnDeath();
     eng::Action OnDeathInstance;
     eng::Action OnHit;  // raised by every hit, before a death it causes
     // Raised when this character hears the level start; its first behaviour subscribes here.

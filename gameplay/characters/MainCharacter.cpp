@@ -19,7 +19,7 @@ void MainCharacter::Describe(eng::TypeBuilder<MainCharacter>& t) {
 
 void MainCharacter::OnCreate() {
     Character::OnCreate();
-    instance = this;
+    eng::WorldInstance<MainCharacter>::Claim(GetWorld(), this);
 }
 
 void MainCharacter::GetShot() {
@@ -62,14 +62,14 @@ void MainCharacter::InitWeapon(WeaponSettings* weaponSettings) {
         return;
     }
     eng::World& world = GetWorld();
-    eng::ContentLibrary* content = world.Content() ? world.Content() : eng::ContentLibrary::Current();
+    eng::ContentLibrary* content = world.Content();
     eng::Object* copy = content ? content->Instantiate(world, weaponSettings->weaponTemplate, hand) : nullptr;
     CurrentWeapon = copy ? copy->GetComponentInChildren<Weapon>(true) : nullptr;
 }
 
 void MainCharacter::OnCharacterDestroyed() {
     if (_animator) _animator->Reset();
-    if (instance == this) instance = nullptr;
+    eng::WorldInstance<MainCharacter>::Release(GetWorld(), this);
 }
 
 }  // namespace Tarvo

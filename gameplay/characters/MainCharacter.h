@@ -3,6 +3,7 @@
 // fails the level with "YOU LOSE", and the weapon of the progression in its hand.
 
 #include "gameplay/characters/Character.h"
+#include "platform/core/WorldInstance.h"
 
 namespace Tarvo {
 
@@ -10,7 +11,7 @@ class WeaponSettings;
 
 class MainCharacter : public Character {
 public:
-    static MainCharacter* Instance() { return instance; }
+    static MainCharacter* Instance() { return eng::WorldInstance<MainCharacter>::Get(); }
 
     // Raised when the main character is shot in the enemy shoot sequence.
     eng::Action OnGetShot;
@@ -32,7 +33,6 @@ protected:
     void OnCharacterDestroyed() override;
 
 private:
-    static inline MainCharacter* instance = nullptr;
 };
 
 }  // namespace Tarvo

@@ -9,13 +9,35 @@
 #include "platform/core/EventStream.h"
 #include "platform/core/Haptics.h"
 #include "platform/core/Object.h"
+#include "platform/core/World.h"
 #include "platform/physics/Physics.h"
 #include "platform/tween/Tweens.h"
 
 namespace Tarvo {
 
-eng::CallbackList<int> Enemy::OnChainKill;
-eng::CallbackList<Enemy*, int> Enemy::OnKillScored;
+Enemy::KillChain& Enemy::Chain() {
+    return eng::World::Current().Local<KillChain>();
+}
+
+Enemy*& Enemy::TutorialShownBy() {
+    struct Shown {
+        Enemy* enemy = nullptr;
+    };
+    return eng::World::Current().Local<Shown>().enemy;
+}
+
+eng::CallbackList<int>& Enemy::OnChainKill() {
+    struct ChainKills {
+        eng::CallbackList<int> list;
+    };
+    return eng::World::Current().Local<ChainKills>().list;
+}
+eng::CallbackList<Enemy*, int>& Enemy::OnKillScored() {
+    struct KillsScored {
+        eng::CallbackList<Enemy*, int> list;
+    };
+    return eng::World::Current().Local<KillsScored>().list;
+}
 
 void Enemy::Describe(eng::TypeBuilder<Enemy>& t) {
     t.Base<Character>()
@@ -67,13 +89,13 @@ void Enemy::EnemyGroup_NotifyMainCharaDetected() {
     // Not cancelled by a death: each behaviour decides what a late detection means for a corpse.
     WaitToExecute([this] { OnPlayerDetected.Invoke(); }, delayToDetectPlayer, eng::Clock::Real);
 
-    auto& save = Brantik::SaveManager::currentSave;
+    auto& save = Brantik::SaveManager::currentSave();
     if (!save.hasDisplayTuto) {
         save.hasDisplayTuto = true;
         Brantik::SaveManager::SaveGame();
         if (tutoGroup) {
             PopInCanvasGroup(*tutoGroup, 2.0f);
-            tutorialShownBy = this;
+            TutorialShownBy() = this;
             if (eng::EventStream::Enabled())
                 eng::EventStream::Emit("tutorial", {{"shown", true}, {"who", GetObject().Name()}});
         }
@@ -81,12 +103,12 @@ void Enemy::EnemyGroup_NotifyMainCharaDetected() {
 }
 
 void Enemy::NotifyPlayerShot() {
-    if (tutorialShownBy) tutorialShownBy->HideTutorial();
+    if (TutorialShownBy()) TutorialShownBy()->HideTutorial();
 }
 
 void Enemy::HideTutorial() {
-    if (tutorialShownBy != this) return;
-    tutorialShownBy = nullptr;
+    if (TutorialShownBy() != this) return;
+    TutorialShownBy() = nullptr;
     if (tutoGroup) {
         // The pop-in may still be running on slowed time: it must not bring the hint back.
         eng::tweens::Of(tutoGroup->GetObject()).Kill();
@@ -100,7 +122,7 @@ void Enemy::HideTutorial() {
 }
 
 void Enemy::OnDestroy() {
-    if (tutorialShownBy == this) tutorialShownBy = nullptr;
+    if (TutorialShownBy() == this) TutorialShownBy() = nullptr;
     Character::OnDestroy();
 }
 
@@ -118,21 +140,22 @@ void Enemy::Die() {
     float now = static_cast<float>(eng::Time::GameTime());
     // A clock that went back (a new world in the same run) starts a new chain rather than
     // reading as a negative gap.
-    float gap = now - lastDeathTime;
-    bool chained = gap >= 0.0f && gap < multiKillDeltaTime;
+    KillChain& chain = Chain();
+    float gap = now - chain.lastDeathTime;
+    bool chained = gap >= 0.0f && gap < chain.multiKillDeltaTime;
     if (chained) {
-        ++chainKillCount;
-        OnChainKill.Invoke(chainKillCount);
+        ++chain.chainKillCount;
+        OnChainKill().Invoke(chain.chainKillCount);
     } else {
-        chainKillCount = 1;
+        chain.chainKillCount = 1;
     }
     if (eng::EventStream::Enabled())
-        eng::EventStream::Emit("kill", {{"who", GetObject().Name()}, {"chain", chainKillCount}});
-    OnKillScored.Invoke(this, chainKillCount * 100);
+        eng::EventStream::Emit("kill", {{"who", GetObject().Name()}, {"chain", chain.chainKillCount}});
+    OnKillScored().Invoke(this, chain.chainKillCount * 100);
 
     if (_body) _body->BecomeCorpse();
-    lastDeathTime = now;
-    if (tutorialShownBy == this)
+    chain.lastDeathTime = now;
+    if (TutorialShownBy() == this)
         HideTutorial();
     else if (tutoGroup)
         FadeCanvasGroup(*tutoGroup, 0.0f, 0.1f);

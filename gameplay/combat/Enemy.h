@@ -19,16 +19,20 @@ enum class EnemyAction : std::int32_t { Idle = 0, Shooting = 1, Dead = 2 };
 
 class Enemy : public Character {
 public:
-    // Class-wide for the whole run (not reset between levels). Times are game seconds.
-    static inline float lastDeathTime = 0.0f;
-    static inline int chainKillCount = 1;
-    static inline float multiKillDeltaTime = 0.2f;
+    // The kill chain: class-wide for the world's whole run (not reset between levels), one per world.
+    // Times are game seconds.
+    struct KillChain {
+        float lastDeathTime = 0.0f;
+        int chainKillCount = 1;
+        float multiKillDeltaTime = 0.2f;
+    };
+    static KillChain& Chain();
     // Raised with the chain length when a kill continues a chain (2, 3, ...). The UI's kill labels
     // listen here, so a level without a UI loaded still plays.
-    static eng::CallbackList<int> OnChainKill;
+    static eng::CallbackList<int>& OnChainKill();
     // Raised with the enemy and the points its death scored. The game's manager adds them to the
     // score (it listens from its creation, so before the display, which pops them at the body).
-    static eng::CallbackList<Enemy*, int> OnKillScored;
+    static eng::CallbackList<Enemy*, int>& OnKillScored();
 
     // Raised `delayToDetectPlayer` real seconds after the group was entered; behaviours start here.
     eng::Action OnPlayerDetected;
@@ -54,8 +58,8 @@ public:
 
 private:
     void HideTutorial();
-    // The enemy whose tutorial hint is up, if any.
-    static inline Enemy* tutorialShownBy = nullptr;
+    // The enemy whose tutorial hint is up in the current world, if any.
+    static Enemy*& TutorialShownBy();
 };
 
 // Pop-ins shared by the enemies' world-space displays: scale from zero with out-back easing and a

@@ -9,10 +9,16 @@
 #include "platform/core/EventStream.h"
 #include "platform/core/Object.h"
 #include "platform/core/Random.h"
+#include "platform/core/World.h"
 
 namespace Tarvo {
 
-eng::CallbackList<EnemyGroup*> EnemyGroup::OnEnter;
+eng::CallbackList<EnemyGroup*>& EnemyGroup::OnEnter() {
+    struct GroupsEntered {
+        eng::CallbackList<EnemyGroup*> list;
+    };
+    return eng::World::Current().Local<GroupsEntered>().list;
+}
 
 void EnemyGroup::Describe(eng::TypeBuilder<EnemyGroup>& t) {
     t.Field("enterTrigger", &EnemyGroup::enterTrigger)
@@ -25,7 +31,7 @@ void EnemyGroup::Describe(eng::TypeBuilder<EnemyGroup>& t) {
 }
 
 void EnemyGroup::OnFirstFrame() {
-    Character::OnDeath.Add(this, &EnemyGroup::Character_OnDeath);
+    Character::OnDeath().Add(this, &EnemyGroup::Character_OnDeath);
     if (enterTrigger) enterTrigger->OnEnter.Add(this, &EnemyGroup::EnterTriger_OnEnter);
     aliveEnemies.clear();
     aliveEnemies.reserve(enemies.size());
@@ -40,7 +46,7 @@ Enemy* EnemyGroup::FirstAliveEnemy() const {
 }
 
 void EnemyGroup::OnDestroy() {
-    Character::OnDeath.Remove(this, &EnemyGroup::Character_OnDeath);
+    Character::OnDeath().Remove(this, &EnemyGroup::Character_OnDeath);
     if (enterTrigger) enterTrigger->OnEnter.Remove(this, &EnemyGroup::EnterTriger_OnEnter);
     // The main character may outlive this group within the frame that tears the scene down.
     if (MainCharacter* watched = watchedMainCharacter.Get())
@@ -54,7 +60,7 @@ void EnemyGroup::EnterTriger_OnEnter(eng::Collider&) {
     if (eng::EventStream::Enabled())
         eng::EventStream::Emit("group_enter",
                                {{"group", GetObject().Name()}, {"enemies", aliveEnemies.size()}});
-    OnEnter.Invoke(this);
+    OnEnter().Invoke(this);
     // Once per main character: a second entry must not make the survivors celebrate twice.
     MainCharacter* mc = MainCharacter::Instance();
     if (mc && mc != watchedMainCharacter.Get()) {

@@ -24,7 +24,7 @@ class Trigger;
 class EnemyGroup : public eng::Component {
 public:
     // Raised with the group whenever the player enters any group.
-    static eng::CallbackList<EnemyGroup*> OnEnter;
+    static eng::CallbackList<EnemyGroup*>& OnEnter();
 
     Trigger* EnterTriggger() const { return enterTrigger; }
     eng::Object* Endpoint() const { return endPoint; }

@@ -35,14 +35,14 @@ void EnemyShootSequence::Describe(eng::TypeBuilder<EnemyShootSequence>& t) {
 }
 
 void EnemyShootSequence::OnCreate() {
-    instance = this;
-    Bullet::OnFlightEnded.Add(this, &EnemyShootSequence::Bullet_OnFlightEnded);
+    eng::WorldInstance<EnemyShootSequence>::Claim(GetWorld(), this);
+    Bullet::OnFlightEnded().Add(this, &EnemyShootSequence::Bullet_OnFlightEnded);
 }
 
 void EnemyShootSequence::OnDestroy() {
-    Bullet::OnFlightEnded.Remove(this, &EnemyShootSequence::Bullet_OnFlightEnded);
+    Bullet::OnFlightEnded().Remove(this, &EnemyShootSequence::Bullet_OnFlightEnded);
     watchedBullet.Reset();
-    if (instance == this) instance = nullptr;
+    eng::WorldInstance<EnemyShootSequence>::Release(GetWorld(), this);
 }
 
 Bullet* EnemyShootSequence::FollowedBullet() const {

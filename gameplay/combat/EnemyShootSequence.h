@@ -7,6 +7,7 @@
 #include "kit/Sequence.h"
 #include "platform/core/Handle.h"
 #include "platform/core/Math.h"
+#include "platform/core/WorldInstance.h"
 
 namespace eng {
 class FeedbackPlayer;
@@ -20,7 +21,7 @@ class Bullet;
 
 class EnemyShootSequence : public Brantik::Sequence {
 public:
-    static EnemyShootSequence* Instance() { return instance; }
+    static EnemyShootSequence* Instance() { return eng::WorldInstance<EnemyShootSequence>::Get(); }
 
     using Brantik::Sequence::StartSequence;
     // The shot of `enemyBullet`; a bullet already gone (its handle stale) decides the shot at once.
@@ -54,7 +55,6 @@ private:
     eng::Handle<Bullet> watchedBullet;
     // Where the followed bullet was when the sequence took it: the camera turns there if it is gone.
     eng::Vec3 shotSeenAt{};
-    static inline EnemyShootSequence* instance = nullptr;
 };
 
 }  // namespace Tarvo

@@ -7,13 +7,18 @@
 #include "platform/core/Input.h"
 #include "platform/core/Object.h"
 #include "platform/core/WellKnown.h"
+#include "platform/core/World.h"
 #include "platform/fx/AudioService.h"
 
 namespace Tarvo {
 
+void TapFastSequence::SetUIInstance(ITapFastSequenceUI* ui) {
+    eng::WorldInstance<ITapFastSequenceUI>::Claim(eng::World::Current(), ui);
+}
+
 void TapFastSequence::StartSequence() {
     Sequence::StartSequence();
-    tapSequenceUI = uiInstance;
+    tapSequenceUI = UIInstance();
     if (tapSequenceUI) tapSequenceUI->StartSequence();
     if (!vCamTapFast) vCamTapFast = eng::WellKnown::Find(GetWorld(), vCamTapFastName);
     if (vCamTapFast) vCamTapFast->SetActive(true);
@@ -21,7 +26,7 @@ void TapFastSequence::StartSequence() {
 
 void TapFastSequence::StopSequence() {
     Sequence::StopSequence();
-    if (tapSequenceUI && tapSequenceUI == uiInstance) tapSequenceUI->StopSequence();
+    if (tapSequenceUI && tapSequenceUI == UIInstance()) tapSequenceUI->StopSequence();
     tapSequenceUI = nullptr;
 }
 
@@ -38,11 +43,11 @@ void TapFastSequence::OnUpdate() {
     p -= deccelerationMajoration * std::clamp(p, 0.0f, 1.0f) * dt;
     currentTapPercent = std::clamp(p, 0.0f, 1.0f);
     // A display destroyed meanwhile has cleared its registration.
-    if (tapSequenceUI && tapSequenceUI == uiInstance) tapSequenceUI->SetFillAmount(currentTapPercent);
+    if (tapSequenceUI && tapSequenceUI == UIInstance()) tapSequenceUI->SetFillAmount(currentTapPercent);
 }
 
 void TapFastSequence::OnDestroy() {
-    if (instance == this) instance = nullptr;
+    eng::WorldInstance<TapFastSequence>::Release(GetWorld(), this);
 }
 
 }  // namespace Tarvo

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "kit/Sequence.h"
+#include "platform/core/WorldInstance.h"
 
 namespace eng {
 class Object;
@@ -25,11 +26,11 @@ public:
 
 class TapFastSequence : public Brantik::Sequence {
 public:
-    static TapFastSequence* Instance() { return instance; }
+    static TapFastSequence* Instance() { return eng::WorldInstance<TapFastSequence>::Get(); }
 
     void StartSequence() override;
     void StopSequence() override;
-    void OnCreate() override { instance = this; }
+    void OnCreate() override { eng::WorldInstance<TapFastSequence>::Claim(GetWorld(), this); }
     void OnUpdate() override;
     void OnDestroy() override;
 
@@ -39,8 +40,8 @@ public:
     // Puts the gauge at a value (clamped to 0..1): debug aids and tests.
     void SetCurrentTapPercent(float p) { currentTapPercent = p < 0.0f ? 0.0f : (p > 1.0f ? 1.0f : p); }
 
-    static ITapFastSequenceUI* UIInstance() { return uiInstance; }
-    static void SetUIInstance(ITapFastSequenceUI* ui) { uiInstance = ui; }
+    static ITapFastSequenceUI* UIInstance() { return eng::WorldInstance<ITapFastSequenceUI>::Get(); }
+    static void SetUIInstance(ITapFastSequenceUI* ui);
 
     static void Describe(eng::TypeBuilder<TapFastSequence>& t) {
         t.Base<Brantik::Sequence>()
@@ -62,8 +63,6 @@ private:
     float currentTapPercent = 0.0f;
     // Taken from the display's instance when the sequence starts; may stay null.
     ITapFastSequenceUI* tapSequenceUI = nullptr;
-    static inline TapFastSequence* instance = nullptr;
-    static inline ITapFastSequenceUI* uiInstance = nullptr;
 };
 
 }  // namespace Tarvo

@@ -23,7 +23,7 @@ void TauntSequence::StopSequence() {
 }
 
 void TauntSequence::OnDestroy() {
-    if (instance == this) instance = nullptr;
+    eng::WorldInstance<TauntSequence>::Release(GetWorld(), this);
 }
 
 }  // namespace Tarvo

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "kit/Sequence.h"
+#include "platform/core/WorldInstance.h"
 
 namespace eng {
 class Object;
@@ -14,11 +15,11 @@ namespace Tarvo {
 
 class TauntSequence : public Brantik::Sequence {
 public:
-    static TauntSequence* Instance() { return instance; }
+    static TauntSequence* Instance() { return eng::WorldInstance<TauntSequence>::Get(); }
 
     void StartSequence() override;
     void StopSequence() override;
-    void OnCreate() override { instance = this; }
+    void OnCreate() override { eng::WorldInstance<TauntSequence>::Claim(GetWorld(), this); }
     // The level may come up after the sequence started: the camera is taken when it appears.
     void OnUpdate() override;
     void OnDestroy() override;
@@ -34,7 +35,6 @@ public:
     std::string vCamTauntName;
 
 private:
-    static inline TauntSequence* instance = nullptr;
 };
 
 }  // namespace Tarvo

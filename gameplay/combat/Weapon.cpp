@@ -9,6 +9,7 @@
 #include "platform/core/EventStream.h"
 #include "platform/core/Log.h"
 #include "platform/core/Object.h"
+#include "platform/core/World.h"
 #include "platform/fx/AudioService.h"
 #include "platform/fx/ParticleSystemComponent.h"
 #include "platform/physics/Physics.h"
@@ -69,7 +70,12 @@ eng::Object* Weapon::Shoot(eng::Vec3 direction, bool isSlowmo) {
     return shot;
 }
 
-eng::CallbackList<Bullet*> Bullet::OnFlightEnded;
+eng::CallbackList<Bullet*>& Bullet::OnFlightEnded() {
+    struct FlightsEnded {
+        eng::CallbackList<Bullet*> list;
+    };
+    return eng::World::Current().Local<FlightsEnded>().list;
+}
 
 void Bullet::Describe(eng::TypeBuilder<Bullet>& t) {
     t.Field("destroyDelay", &Bullet::destroyDelay)
@@ -104,7 +110,7 @@ void Bullet::Init() {
 void Bullet::OnDisable() {
     if (!inFlight) return;
     inFlight = false;
-    OnFlightEnded.Invoke(this);
+    OnFlightEnded().Invoke(this);
 }
 
 void Bullet::OnUpdate() {

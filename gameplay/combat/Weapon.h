@@ -60,7 +60,7 @@ public:
     // Raised with the bullet once when any bullet's flight ends, however it ends: a character, a prop
     // or the floor, its expiry, the pool taking the bullet back for a new shot, or the scene going.
     // Class-wide, so that watching a shot subscribes nothing in the middle of a level.
-    static eng::CallbackList<Bullet*> OnFlightEnded;
+    static eng::CallbackList<Bullet*>& OnFlightEnded();
 
     void OnCreate() override;
     void OnDisable() override;

@@ -28,10 +28,10 @@ WeaponSettings* WeaponManager::GetPlayerWeapon(int id) const {
 }
 
 void WeaponManager::InitPlayerWeapon() {
-    int id = Brantik::SaveManager::currentSave.currentWeaponID;
+    int id = Brantik::SaveManager::currentSave().currentWeaponID;
     if (forceWeaponID) {
         id = weaponIDToForce;
-        Brantik::SaveManager::currentSave.currentWeaponID = id;
+        Brantik::SaveManager::currentSave().currentWeaponID = id;
         Brantik::SaveManager::SaveGame();
     }
     // An id beyond the progression (a damaged save, a forced id the content lacks) would leave the
@@ -42,7 +42,7 @@ void WeaponManager::InitPlayerWeapon() {
         eng::Log::Warning("weapon", "currentWeaponID " + std::to_string(id) + " names no weapon (ids 0 to " +
                                         std::to_string(last) + "); using " + std::to_string(repaired));
         id = repaired;
-        Brantik::SaveManager::currentSave.currentWeaponID = id;
+        Brantik::SaveManager::currentSave().currentWeaponID = id;
     }
     if (MainCharacter* mc = MainCharacter::Instance())
         mc->InitWeapon(GetPlayerWeapon(id));
@@ -58,10 +58,10 @@ WeaponSettings* WeaponManager::CurrentPlayerWeapon() const {
 
 void WeaponManager::NotifyplayerGetNewWeapon() {
     WeaponSettings* current = CurrentPlayerWeapon();
-    int currentId = current ? current->id : Brantik::SaveManager::currentSave.currentWeaponID;
+    int currentId = current ? current->id : Brantik::SaveManager::currentSave().currentWeaponID;
     WeaponSettings* next = GetPlayerWeapon(Brantik::SaturatingAdd(currentId, 1));
     if (!next) return;
-    Brantik::SaveManager::currentSave.currentWeaponID = next->id;
+    Brantik::SaveManager::currentSave().currentWeaponID = next->id;
     Brantik::SaveManager::SaveGame();
 }
 

@@ -6,6 +6,7 @@
 
 #include "kit/Singleton.h"
 #include "platform/core/TypeRegistry.h"
+#include "platform/core/WorldInstance.h"
 
 namespace eng {
 class Animator;
@@ -69,12 +70,10 @@ public:
 
 class ModulesManager : public eng::Component {
 public:
-    static inline ModulesManager* Instance = nullptr;
+    static ModulesManager* Instance() { return eng::WorldInstance<ModulesManager>::Get(); }
 
-    void OnCreate() override { Instance = this; }
-    void OnDestroy() override {
-        if (Instance == this) Instance = nullptr;
-    }
+    void OnCreate() override { eng::WorldInstance<ModulesManager>::Claim(GetWorld(), this); }
+    void OnDestroy() override { eng::WorldInstance<ModulesManager>::Release(GetWorld(), this); }
     // Every module on or below the left desks then the right ones, sorted by world z, equal z keeping
     // that order. Only while the level is drawn for design; play leaves the list empty.
     void FillModuleList();

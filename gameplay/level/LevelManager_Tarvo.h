@@ -5,22 +5,21 @@
 #include <string>
 
 #include "kit/LevelManager.h"
+#include "platform/core/WorldInstance.h"
 
 namespace Tarvo {
 
 class LevelManager_Tarvo : public Brantik::LevelManager {
 public:
-    static LevelManager_Tarvo* Instance() { return instance; }
+    static LevelManager_Tarvo* Instance() { return eng::WorldInstance<LevelManager_Tarvo>::Get(); }
 
     // The game manager's failure with the message, then a Failure pulse.
     void NotifyLevelFailed(const std::string& loseMessage);
     using Brantik::LevelManager::NotifyLevelFailed;
     int FirstEnemySide() const { return firstEnemySide; }
 
-    void OnCreate() override { instance = this; }
-    void OnDestroy() override {
-        if (instance == this) instance = nullptr;
-    }
+    void OnCreate() override { eng::WorldInstance<LevelManager_Tarvo>::Claim(GetWorld(), this); }
+    void OnDestroy() override { eng::WorldInstance<LevelManager_Tarvo>::Release(GetWorld(), this); }
 
     static void Describe(eng::TypeBuilder<LevelManager_Tarvo>& t) {
         t.Base<Brantik::LevelManager>().Field("firstEnemySide", &LevelManager_Tarvo::firstEnemySide);
@@ -28,7 +27,6 @@ public:
 
 private:
     int firstEnemySide = -1;
-    static inline LevelManager_Tarvo* instance = nullptr;
 };
 
 }  // namespace Tarvo

@@ -53,13 +53,13 @@ void Character_ChairShooting::Describe(eng::TypeBuilder<Character_ChairShooting>
 
 void Character_ChairShooting::OnFirstFrame() {
     mainCharaOwner = _owner ? _owner->GetObject().GetComponent<MainCharacter>() : nullptr;
-    EnemyGroup::OnEnter.Add(this, &Character_ChairShooting::EnemyGroup_OnEnter);
+    EnemyGroup::OnEnter().Add(this, &Character_ChairShooting::EnemyGroup_OnEnter);
     if (mainCharaOwner) mainCharaOwner->OnGetShot.Add(this, &Character_ChairShooting::Owner_OnGetShot);
     SetAiming(false);
 }
 
 void Character_ChairShooting::OnDestroy() {
-    EnemyGroup::OnEnter.Remove(this, &Character_ChairShooting::EnemyGroup_OnEnter);
+    EnemyGroup::OnEnter().Remove(this, &Character_ChairShooting::EnemyGroup_OnEnter);
     if (mainCharaOwner && mainCharaOwner == MainCharacter::Instance())
         mainCharaOwner->OnGetShot.Remove(this, &Character_ChairShooting::Owner_OnGetShot);
 }
@@ -131,7 +131,7 @@ void Character_ChairShooting::EnemyGroup_OnEnter(EnemyGroup* enemyGroup) {
     if (!enemyGroup || !enemyGroup->HasAliveEnemies()) return;
     // After the level is decided the ride slows for nothing.
     if (Brantik::GameManager* gm = Brantik::GameManager::Current(); gm && gm->LevelHasEnded()) return;
-    if (Brantik::SaveManager::currentSave.level == 1 && groupEnterCount == 0) {
+    if (Brantik::SaveManager::currentSave().level == 1 && groupEnterCount == 0) {
         Enemy* first = enemyGroup->FirstAliveEnemy();
         Vec3 at = first->Body() && first->Body()->Center() ? first->Body()->Center()->Position()
                                                            : first->Position();

@@ -4,6 +4,7 @@
 
 #include "platform/canvas/UIAnimation.h"
 #include "platform/core/Object.h"
+#include "platform/core/World.h"
 
 namespace Brantik {
 
@@ -13,12 +14,24 @@ void Screen::Describe(eng::TypeBuilder<Screen>& t) {
         .Method("Hide", &Screen::Hide);
 }
 
+std::vector<Screen*>& Screen::LiveScreens() {
+    struct Screens {
+        std::vector<Screen*> list;
+    };
+    return eng::World::Current().Local<Screens>().list;
+}
+
+const std::vector<Screen*>& Screen::List() {
+    return LiveScreens();
+}
+
 void Screen::OnCreate() {
+    std::vector<Screen*>& list = LiveScreens();
     if (std::find(list.begin(), list.end(), this) == list.end()) list.push_back(this);
 }
 
 void Screen::OnDestroy() {
-    std::erase(list, this);
+    std::erase(LiveScreens(), this);
 }
 
 void Screen::Display() {

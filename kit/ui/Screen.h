@@ -23,7 +23,7 @@ public:
 
 class Screen : public eng::Component, public IScreen {
 public:
-    static const std::vector<Screen*>& List() { return list; }
+    static const std::vector<Screen*>& List();
 
     // Activates the panel; its enable hook (and the Intro of its animator) runs before this returns.
     void Display() override;
@@ -43,7 +43,8 @@ protected:
     virtual void ResetScreen() {}
 
 private:
-    static inline std::vector<Screen*> list;
+    // The current world's screens, in order of creation.
+    static std::vector<Screen*>& LiveScreens();
 };
 
 }  // namespace Brantik

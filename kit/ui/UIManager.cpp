@@ -11,7 +11,7 @@ void UIManager::OnFirstFrame() {
 }
 
 void UIManager::InitUI() {
-    if (SaveManager::currentSave.keyCount >= maxKeyCount) SaveManager::currentSave.keyCount = 0;
+    if (SaveManager::currentSave().keyCount >= maxKeyCount) SaveManager::currentSave().keyCount = 0;
 }
 
 void UIManager::HideAllScreens() {

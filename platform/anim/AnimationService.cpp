@@ -12,7 +12,7 @@ namespace eng {
 AnimationService::AnimationService(World& w) : world(w) {
     animators.items.reserve(64);
     aims.items.reserve(16);
-    const ContentLibrary* content = world.Content() ? world.Content() : ContentLibrary::Current();
+    const ContentLibrary* content = world.Content();
     if (content) {
         folder = content->Root() / "animation";
         std::error_code ec;

@@ -13,8 +13,6 @@
 namespace eng {
 
 namespace {
-ContentLibrary* currentLibrary = nullptr;
-
 std::vector<ContentLibrary::ReloadHook>& ReloadHooks() {
     static std::vector<ContentLibrary::ReloadHook> hooks;
     return hooks;
@@ -33,16 +31,10 @@ const std::set<std::string> kParameterObjectKeys = {"position", "rotation", "sca
 const std::set<std::string> kComponentKeys = {"type", "id", "enabled", "comment"};
 }  // namespace
 
-ContentLibrary::ContentLibrary(std::filesystem::path r) : root(std::move(r)) {
-    currentLibrary = this;
-}
+ContentLibrary::ContentLibrary(std::filesystem::path r) : root(std::move(r)) {}
 
 ContentLibrary::~ContentLibrary() {
-    if (currentLibrary == this) currentLibrary = nullptr;
-}
-
-ContentLibrary* ContentLibrary::Current() {
-    return currentLibrary;
+    World::ForgetContent(this);
 }
 
 std::unique_ptr<nlohmann::json> ContentLibrary::ReadJson(const std::filesystem::path& relative,
@@ -554,6 +546,8 @@ Object* ContentLibrary::BuildObject(World& world, const nlohmann::json& node, Ob
 }
 
 Scene* ContentLibrary::LoadScene(World& world, const std::string& name) {
+    World::CurrentScope scope(world);
+    if (!world.Content()) world.SetContent(this);
     std::string file = "scenes/" + name + ".json";
     std::string error;
     auto tree = ReadJson(file, error);
@@ -587,6 +581,8 @@ Scene* ContentLibrary::LoadScene(World& world, const std::string& name) {
 }
 
 Object* ContentLibrary::Instantiate(World& world, const TemplateRef& templ, Object* parent) {
+    World::CurrentScope scope(world);
+    if (!world.Content()) world.SetContent(this);
     if (!templ.tree) {
         Log::Warning("content", "no template \"" + templ.name + "\" to copy");
         return nullptr;

@@ -54,8 +54,6 @@ public:
     explicit ContentLibrary(std::filesystem::path root);
     ~ContentLibrary();
 
-    // The library scene loads read when none is set on the world.
-    static ContentLibrary* Current();
     const std::filesystem::path& Root() const { return root; }
 
     // Reads the scene list and the layer names. False, with `error` set, when they are missing or broken.
@@ -64,6 +62,7 @@ public:
     std::string SceneNameAt(int index) const;
 
     // Builds the named scene into `world` and runs its hooks. Null when it cannot be loaded (logged).
+    // A world with no content set reads this library from then on (LoadScene and Instantiate).
     Scene* LoadScene(World& world, const std::string& name);
     // Copies a template under `parent` (a root of the parent's or the first scene if none) and runs
     // its creation and enable hooks. Null when the template is missing (logged).

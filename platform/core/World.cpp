@@ -92,6 +92,11 @@ std::size_t World::NextLocalIndex() {
     return next++;
 }
 
+void World::ForgetContent(const ContentLibrary* library) {
+    for (World* world : LiveWorlds())
+        if (world->content == library) world->content = nullptr;
+}
+
 World::World() {
     // Serial numbers start at 1 and are never reused, so a handle of a world that has gone finds none.
     static std::uint32_t lastSerial = 0;
@@ -102,6 +107,8 @@ World::World() {
 }
 
 World::~World() {
+    // Teardown hooks see this world; then the one that was current before, if it was another.
+    World* previous = current;
     current = this;
     UnloadAllScenes();
     // Services go after the scenes (components tear down through them), newest first.
@@ -110,7 +117,7 @@ World::~World() {
     while (!locals.empty()) locals.pop_back();
     CallbackGarbage::Collect();
     std::erase(LiveWorlds(), this);
-    if (current == this) current = LiveWorlds().empty() ? nullptr : LiveWorlds().back();
+    current = previous && previous != this ? previous : LiveWorlds().empty() ? nullptr : LiveWorlds().back();
 }
 
 void World::Reserve(int delayedCalls, int componentCount) {
@@ -375,6 +382,7 @@ void World::RunSystems(SystemPhase phase, float delta) {
 }
 
 void World::NotifyApplicationPause(bool paused) {
+    CurrentScope scope(*this);
     // Every live component hears it, with or without per-frame work; a snapshot, since a handler
     // may change the trees.
     std::vector<Component*> live;
@@ -385,6 +393,7 @@ void World::NotifyApplicationPause(bool paused) {
 }
 
 void World::NotifyApplicationQuit() {
+    CurrentScope scope(*this);
     std::vector<Component*> live;
     for (auto& scene : scenes)
         for (Object* root : scene->roots) root->GetComponentsInChildren(live);
@@ -699,6 +708,7 @@ void World::FlushSceneLoads() {
 }
 
 void World::FlushEndOfFrame() {
+    CurrentScope scope(*this);
     FlushDestruction();
     FlushSceneLoads();
 }

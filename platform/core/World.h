@@ -96,6 +96,18 @@ public:
     static bool HasCurrent();
     // Makes this the current world (the run that drives it does, before its input and its frame).
     void MakeCurrent() { current = this; }
+    // This world is current while the scope lasts (a load or a flush of a world that is not the
+    // current one), then the one before it again.
+    class CurrentScope {
+    public:
+        explicit CurrentScope(World& world) : previous(current) { current = &world; }
+        ~CurrentScope() { current = previous; }
+        CurrentScope(const CurrentScope&) = delete;
+        CurrentScope& operator=(const CurrentScope&) = delete;
+
+    private:
+        World* previous;
+    };
 
     // --- objects and scenes ---
     // A new empty scene (loaded additively); objects made in code go into it.
@@ -166,6 +178,8 @@ public:
     // The content that scene loads read (set by the app; tests may leave it empty).
     void SetContent(ContentLibrary* library) { content = library; }
     ContentLibrary* Content() const { return content; }
+    // Every live world that reads `library` lets go of it (the library is going).
+    static void ForgetContent(const ContentLibrary* library);
     // While false, loading builds trees but runs no hooks (content checks).
     void SetHooksEnabled(bool on) { hooksEnabled = on; }
     bool HooksEnabled() const { return hooksEnabled; }

@@ -31,7 +31,6 @@ const AudioClipLibrary& SharedLibrary(const std::filesystem::path& folder) {
 
 std::filesystem::path DefaultSoundsFolder(const World& world) {
     if (const ContentLibrary* content = world.Content()) return content->Root() / "sounds";
-    if (const ContentLibrary* content = ContentLibrary::Current()) return content->Root() / "sounds";
     if (const char* env = std::getenv("TARVO_CONTENT"); env && *env)
         return std::filesystem::path(env) / "sounds";
     return "content/sounds";

@@ -70,8 +70,8 @@ protected:
 TEST_F(KeysTest, AWonFloorEarnsAKeyShownOnTheKeyProgressScreenBeforeTheRewards) {
     StartAndWin(0);
     ASSERT_TRUE(RunUntil([&] { return Shown<Brantik::Screen_LevelCompleted>(); }, 6.0f));
-    EXPECT_EQ(Brantik::SaveManager::currentSave.keyCount, 1);
-    EXPECT_EQ(Brantik::SaveManager::currentSave.level, 2);
+    EXPECT_EQ(Brantik::SaveManager::currentSave().keyCount, 1);
+    EXPECT_EQ(Brantik::SaveManager::currentSave().level, 2);
     // Its Outro hands over to the rewards while the row is not full.
     EXPECT_TRUE(RunUntil([&] { return Shown<Brantik::Screen_RewardLoading>(); }, 6.0f));
     EXPECT_FALSE(Shown<Brantik::Screen_ChestRoom>());
@@ -81,7 +81,7 @@ TEST_F(KeysTest, AWonFloorEarnsAKeyShownOnTheKeyProgressScreenBeforeTheRewards) 
 TEST_F(KeysTest, TheKeyThatFillsTheRowOpensTheChestRoom) {
     StartAndWin(3);
     ASSERT_TRUE(RunUntil([&] { return Shown<Brantik::Screen_LevelCompleted>(); }, 6.0f));
-    EXPECT_EQ(Brantik::SaveManager::currentSave.keyCount, 4);
+    EXPECT_EQ(Brantik::SaveManager::currentSave().keyCount, 4);
     // The full row leads to the chest-room completion screen, whose button opens the room.
     ASSERT_TRUE(RunUntil([&] { return Shown<Brantik::Screen_LevelCompleted_ChestRoom>(); }, 6.0f));
     EXPECT_FALSE(Shown<Brantik::Screen_RewardLoading>());
@@ -95,10 +95,10 @@ TEST_F(KeysTest, TheKeyThatFillsTheRowOpensTheChestRoom) {
     ASSERT_FALSE(room->Cells().empty());
     Brantik::UIChestRoomCell* chest = room->Cells().back();
     ASSERT_GT(chest->coins, 0);
-    const int before = Brantik::SaveManager::currentSave.currencyCount;
+    const int before = Brantik::SaveManager::currentSave().currencyCount;
     chest->BTN_cell->OnClick.Invoke();
     EXPECT_TRUE(chest->IsRevealed());
-    EXPECT_EQ(Brantik::SaveManager::currentSave.currencyCount, before + chest->coins);
+    EXPECT_EQ(Brantik::SaveManager::currentSave().currencyCount, before + chest->coins);
     ASSERT_NE(room->coinCloud, nullptr);
     EXPECT_TRUE(RunUntil([&] { return room->coinCloud->CoinsInFlight() > 0; }, 1.0f)) << "coins fly";
     EXPECT_TRUE(RunUntil([&] { return room->coinCloud->CoinsInFlight() == 0; }, 2.0f));

@@ -38,7 +38,6 @@ protected:
         eng::Log::SetEchoToStderr(false);
         fs::remove_all(folder);
         fs::create_directories(folder / "data");
-        Brantik::SaveManager::currentSave = Brantik::GameData{};
         options.headless = true;
         options.dataDir = (folder / "data").string();
         options.contentDir = std::string(TARVO_SOURCE_DIR) + "/content";

@@ -130,7 +130,6 @@ TEST_F(PlayCycleTest, FreshStartWinReloadAndLoopBeyondTheAuthoredLevels) {
     auto bytes = Brantik::EncodeGameData(saved);
     std::ofstream(folder / "data" / "GameSave.s", std::ios::binary)
         .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    Brantik::SaveManager::currentSave = Brantik::GameData{};
     PlayRun loop =
         Play("0.2 tap 540 960\n0.5 key E\n1.0 key R\n1.2 tap 540 960\n1.5 key E\n2.0 key R\n", 2.3);
     std::vector<std::string> expected = {"SCN_Level_12"};
@@ -147,7 +146,6 @@ TEST_F(PlayCycleTest, FreshStartWinReloadAndLoopBeyondTheAuthoredLevels) {
 TEST_F(PlayCycleTest, TheSavedLevelIsWhereTheNextRunStarts) {
     Play("0.2 tap 540 960\n0.5 key E\n", 1.0);
     EXPECT_EQ(SavedData().level, 2);
-    Brantik::SaveManager::currentSave = Brantik::GameData{};
     PlayRun second = Play("", 0.2);
     EXPECT_EQ(second.LevelScenes(), (std::vector<std::string>{"SCN_Level_2"}));
     EXPECT_TRUE(second.Named("warning", "message").empty()) << "the file exists now: no creation warning";
@@ -164,7 +162,6 @@ TEST_F(PlayCycleTest, TheSameInputGivesTheSameRun) {
     PlayRun first = Play(script, 1.5);
     fs::remove_all(folder / "data");
     fs::create_directories(folder / "data");
-    Brantik::SaveManager::currentSave = Brantik::GameData{};
     PlayRun second = Play(script, 1.5);
     ExpectSameDecisions(first, second);
 }
@@ -264,7 +261,6 @@ TEST_F(PlayCycleTest, AFloorRecordedFromTheBuiltInPlayerPlaysBackToTheSameEvents
     recording << in.rdbuf();
     fs::remove_all(folder / "data");
     fs::create_directories(folder / "data");
-    Brantik::SaveManager::currentSave = Brantik::GameData{};
     // The file alone, no built-in player; recorded again, it gives itself back.
     PlayRun replayed = Play(recording.str(), 30.0, false, folder / "replayed.txt");
     std::ifstream again(folder / "replayed.txt");

@@ -7,11 +7,20 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
 #include "app/GameApp.h"
+#include "gameplay/characters/MainCharacter.h"
+#include "kit/SaveManager.h"
+#include "platform/core/ContentLibrary.h"
+#include "platform/core/EventStream.h"
+#include "platform/core/Input.h"
+#include "platform/core/Random.h"
+#include "platform/core/World.h"
 #include "tests/support/E2eRunFolder.h"
+#include "tests/support/TempDataFolder.h"
 
 namespace Tarvo {
 namespace {
@@ -67,6 +76,84 @@ TEST(RecordedEventsTest, TheFirstFloorPlaysAsRecorded) {
     for (size_t i = 0; i < std::min(played.size(), recorded.size()); ++i)
         ASSERT_EQ(played[i], recorded[i]) << "first difference at event " << i + 1;
     EXPECT_EQ(played.size(), recorded.size());
+}
+
+// The same floor, while a second world comes and goes in the same process: a preview of the main scene
+// with its own data folder, save, event stream, input, clock and random draws, and a content check
+// (which builds a scratch world of its own). Neither reaches into the game's world: its stream is
+// still the recording, line for line, and the preview keeps what it was given.
+TEST(RecordedEventsTest, ASecondWorldBesideTheGameLeavesItsStreamAsRecorded) {
+    test_support::E2eRunFolder scratch{"tarvo-two-worlds"};
+    const fs::path data = scratch.path / "data";
+    CommandLine options;
+    options.headless = true;
+    options.autoplay = true;
+    options.dataDir = data.string();
+    options.contentDir = std::string(TARVO_SOURCE_DIR) + "/content";
+    options.eventsFile = (scratch.path / "events.jsonl").string();
+    std::vector<nlohmann::json> previewEvents;
+    {
+        GameApp app;
+        std::string error;
+        ASSERT_TRUE(app.Start(options, error)) << error;
+        eng::World& game = app.World();
+        for (int frame = 0; frame < kFrames; ++frame) {
+            app.Frame(1.0f / 60.0f);
+            if (frame == 400) {
+                // Mid-run: the game has its own instances and save by now.
+                Brantik::GameData gameSave = Brantik::SaveManager::currentSave();
+                MainCharacter* gameCharacter = MainCharacter::Instance();
+                ASSERT_NE(gameCharacter, nullptr);
+                eng::ContentLibrary content{options.contentDir};
+                ASSERT_TRUE(content.LoadIndex(error)) << error;
+                eng::World preview;
+                test_support::TempDataFolder previewData{preview, "tarvo-preview"};
+                eng::EventStream::SetWriter([&](const nlohmann::json& e) { previewEvents.push_back(e); });
+                Brantik::SaveManager::currentSave().level = 3;
+                eng::Random::Seed(12345);
+                eng::Time::SetTimeScale(0.5f);
+                preview.SetContent(&content);
+                preview.LoadScene("Game", eng::LoadMode::Single);
+                preview.FlushEndOfFrame();
+                for (int i = 0; i < 90; ++i) {
+                    eng::Input::BeginFrame();
+                    if (i == 10) eng::Input::FeedPointerDown(540, 960);
+                    if (i == 12) eng::Input::FeedPointerUp();
+                    preview.Frame(1.0f / 60.0f);
+                }
+                EXPECT_NE(MainCharacter::Instance(), nullptr);
+                EXPECT_NE(MainCharacter::Instance(), gameCharacter) << "each world has its own";
+                EXPECT_EQ(Brantik::SaveManager::currentSave().level, 3) << "the preview's save is its own";
+                EXPECT_EQ(eng::Time::TimeScale(), 0.5f);
+                game.MakeCurrent();
+                EXPECT_EQ(MainCharacter::Instance(), gameCharacter);
+                EXPECT_EQ(Brantik::SaveManager::currentSave(), gameSave);
+                EXPECT_EQ(eng::Time::FrameCount(), frame + 1);
+            }
+            if (frame == 800) {
+                eng::ContentLibrary content{options.contentDir};
+                EXPECT_EQ(content.CheckAll(), 0);
+            }
+        }
+        app.Quit();
+    }
+    std::vector<std::string> played;
+    for (const auto& line : ReadLines(scratch.path / "events.jsonl"))
+        played.push_back(WithoutFolder(line, data.string()));
+    const auto recorded = ReadLines(kRecording);
+    ASSERT_FALSE(recorded.empty()) << "no recording at " << kRecording;
+    for (size_t i = 0; i < std::min(played.size(), recorded.size()); ++i)
+        ASSERT_EQ(played[i], recorded[i]) << "first difference at event " << i + 1;
+    EXPECT_EQ(played.size(), recorded.size());
+
+    // The preview played its own third floor, on its own clock, from its first frame.
+    ASSERT_FALSE(previewEvents.empty());
+    EXPECT_FALSE(previewEvents.front().contains("frame")) << "the game's clock stamps only the game's events";
+    bool thirdFloor = false;
+    for (const auto& e : previewEvents)
+        thirdFloor |= e["event"] == "scene_loaded" && e["name"] == "SCN_Level_3";
+    EXPECT_TRUE(thirdFloor);
+    EXPECT_FALSE(fs::exists(data / "GameSave.s.bad"));
 }
 
 }  // namespace

@@ -79,7 +79,6 @@ TEST(WindowScreenshotTest, TheLevelShowsItsFloorAndTheMainCharacterInBothContext
 
     // Where the camera puts the floor and the character, from the same frame of a headless run.
     eng::Log::SetEchoToStderr(false);
-    Brantik::SaveManager::currentSave = Brantik::GameData{};
     CommandLine options;
     options.headless = true;
     options.dataDir = (folder / "headless").string();

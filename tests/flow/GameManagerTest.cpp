@@ -51,25 +51,17 @@ protected:
     void SetUp() override {
         eng::TypeRegistry::RegisterComponent<StepCounter>("GameManagerTestStepCounter");
         eng::Log::SetEchoToStderr(false);
-        previousSave = SaveManager::currentSave;
         eng::EventStream::SetWriter([this](const nlohmann::json& e) { events.push_back(e); });
-        eng::Haptics::ClearRecorded();
-        eng::Input::Reset();
     }
-    void TearDown() override {
-        eng::EventStream::SetWriter({});
-        SaveManager::currentSave = previousSave;
-        eng::Input::Reset();
-        eng::Log::SetEchoToStderr(true);
-    }
+    void TearDown() override { eng::Log::SetEchoToStderr(true); }
 
     // Writes `save` as the file the loader reads, loads the main scene (which brings the first level),
     // and runs the first frame. With `withStartScreen` a user interface holds the level back until
     // the player taps start.
     void Boot(Brantik::GameData save = {}, bool withStartScreen = false) {
-        SaveManager::currentSave = save;
+        SaveManager::currentSave() = save;
         ASSERT_TRUE(SaveManager::SaveGame());
-        SaveManager::currentSave = {};
+        SaveManager::currentSave() = {};
         std::string error;
         ASSERT_TRUE(content.LoadIndex(error)) << error;
         world.SetContent(&content);
@@ -98,9 +90,9 @@ protected:
         Frame();
     }
     Brantik::GameData WrittenSave() const {
-        Brantik::GameData inMemory = SaveManager::currentSave;
+        Brantik::GameData inMemory = SaveManager::currentSave();
         std::optional<Brantik::GameData> read = SaveManager::LoadGame();
-        SaveManager::currentSave = inMemory;
+        SaveManager::currentSave() = inMemory;
         return read.value_or(Brantik::GameData{});
     }
     std::vector<nlohmann::json> Events(const std::string& type) const {
@@ -123,7 +115,6 @@ protected:
         }));
     }
 
-    Brantik::GameData previousSave;
     std::vector<nlohmann::json> events;
     eng::LogCapture log;
     eng::ContentLibrary content{std::string(TARVO_SOURCE_DIR) + "/content"};

@@ -65,9 +65,7 @@ protected:
                                          ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(folder);
         eng::Storage::SetDataFolder(folder);
-        SaveManager::currentSave = GameData{};
         journal = &log;
-        eng::Input::Reset();
         managerObject = &world.CreateObject("GameManager");
         manager = managerObject->AddComponent<TestManager>();
     }
@@ -125,7 +123,7 @@ TEST_F(LifecycleTest, TheFirstOutcomeOfALevelStands) {
     manager->LevelSuccess();
     EXPECT_EQ(log, (std::vector<std::string>{"a:LevelEnd"}));
     EXPECT_TRUE(manager->LevelHasEnded());
-    EXPECT_EQ(SaveManager::currentSave.level, 1);
+    EXPECT_EQ(SaveManager::currentSave().level, 1);
     EXPECT_FALSE(fs::exists(SaveManager::SavePath())) << "a late win saves nothing";
 
     // The next play cycle brings a new manager, whose level can be won, once.
@@ -139,7 +137,7 @@ TEST_F(LifecycleTest, TheFirstOutcomeOfALevelStands) {
     manager->LevelSuccess();
     manager->LevelSuccess();
     EXPECT_EQ(log, (std::vector<std::string>{"b:LevelEnd", "b:GameEnd"}));
-    EXPECT_EQ(SaveManager::currentSave.level, 2);
+    EXPECT_EQ(SaveManager::currentSave().level, 2);
     auto saved = SaveManager::LoadGame();
     ASSERT_TRUE(saved);
     EXPECT_EQ(saved->level, 2);
@@ -162,7 +160,7 @@ TEST_F(LifecycleTest, RegistrationIgnoresDuplicatesAndComponentsEnabledBeforeThe
     Listener& early = AddListener("early");
     manager = world.CreateObject("GameManager").AddComponent<TestManager>();
     Listener& late = AddListener("late");
-    GameBehaviour::OnEnabling.Invoke(&late);
+    GameBehaviour::OnEnabling().Invoke(&late);
     EXPECT_EQ(manager->GameBehaviours(), (std::vector<GameBehaviour*>{&late}));
     manager->GameStart();
     EXPECT_FALSE(early.IsGameStarted());
@@ -267,11 +265,11 @@ TEST(LevelGeneratorTest, LevelsBeyondTheAuthoredOnesLoopRepeatablyWithoutDisturb
         EXPECT_GE(n, 4);
         EXPECT_LE(n, 10);
     }
-    SaveManager::currentSave.level = 3;
+    SaveManager::currentSave().level = 3;
     gen->levelCount = 2;
     gen->minLevelToLoop = 1;
     EXPECT_EQ(gen->GetLevelToGenerateName(), "SCN_Level_" + std::to_string(first));
-    SaveManager::currentSave = GameData{};
+    SaveManager::currentSave() = GameData{};
 }
 
 }  // namespace

@@ -51,11 +51,8 @@ protected:
         eng::EventStream::SetWriter([this](const nlohmann::json& e) {
             if (e["event"] == "save") savedPaths.push_back(e["path"]);
         });
-        previousSave = SaveManager::currentSave;
-        SaveManager::currentSave = GameData{};
     }
     void TearDown() override {
-        SaveManager::currentSave = previousSave;
         eng::Log::SetEchoToStderr(true);
         fs::remove_all(folder);
     }
@@ -65,7 +62,6 @@ protected:
 
     eng::World world;  // the data folder and the event stream are the world's
     fs::path folder;
-    GameData previousSave;
     std::vector<std::string> savedPaths;
     eng::LogCapture log;
 };
@@ -81,7 +77,7 @@ TEST_F(SaveManagerTest, FirstStartWritesTheFreshFile) {
 }
 
 TEST_F(SaveManagerTest, SavingTwiceGivesIdenticalFiles) {
-    SaveManager::currentSave = Progress();
+    SaveManager::currentSave() = Progress();
     ASSERT_TRUE(SaveManager::SaveGame());
     const Bytes first = FileBytes(SaveFile());
     ASSERT_TRUE(SaveManager::SaveGame());
@@ -107,7 +103,7 @@ TEST_F(SaveManagerTest, LoadsExistingSavesWhateverTheLibraryName) {
         std::optional<GameData> loaded = SaveManager::LoadGame();
         ASSERT_TRUE(loaded);
         EXPECT_EQ(*loaded, Progress());
-        EXPECT_EQ(SaveManager::currentSave, GameData{}) << "the caller assigns currentSave";
+        EXPECT_EQ(SaveManager::currentSave(), GameData{}) << "the caller assigns currentSave";
         EXPECT_EQ(FileBytes(SaveFile()), c.bytes) << "loading does not rewrite";
         EXPECT_FALSE(fs::exists(BadFile()));
     }
@@ -142,14 +138,14 @@ TEST_F(SaveManagerTest, ADamagedFileIsKeptAsideAndReplacedByAFreshSave) {
         c.make(SaveFile());
         const bool isFile = fs::is_regular_file(SaveFile());
         const Bytes original = isFile ? FileBytes(SaveFile()) : Bytes{};
-        SaveManager::currentSave = Progress();
+        SaveManager::currentSave() = Progress();
         log.Clear();
         savedPaths.clear();
 
         std::optional<GameData> loaded = SaveManager::LoadGame();
         ASSERT_TRUE(loaded);
         EXPECT_EQ(*loaded, GameData{});
-        EXPECT_EQ(SaveManager::currentSave, Progress());
+        EXPECT_EQ(SaveManager::currentSave(), Progress());
 
         ASSERT_EQ(log.Warnings().size(), 1u);
         const std::string warning = log.Warnings()[0];
@@ -169,7 +165,7 @@ TEST_F(SaveManagerTest, ADamagedFileIsKeptAsideAndReplacedByAFreshSave) {
 TEST_F(SaveManagerTest, AFailedWriteIsAWarningAndNoSaveEvent) {
     // A folder in the file's place cannot be replaced by a file.
     fs::create_directory(SaveFile());
-    SaveManager::currentSave = Progress();
+    SaveManager::currentSave() = Progress();
     EXPECT_FALSE(SaveManager::SaveGame());
     ASSERT_EQ(log.Warnings().size(), 1u);
     EXPECT_NE(log.Warnings()[0].find("Cannot write the save file " + SaveFile().string()), std::string::npos);
@@ -184,7 +180,7 @@ TEST_F(SaveManagerTest, AnUnwritableFolderStillStartsTheGame) {
     // The data folder lies under a plain file, so it can never be created.
     PutBytes(folder / "plain", {'x'});
     eng::Storage::SetDataFolder(folder / "plain" / "data");
-    SaveManager::currentSave = Progress();
+    SaveManager::currentSave() = Progress();
     std::optional<GameData> loaded = SaveManager::LoadGame();
     ASSERT_TRUE(loaded);
     EXPECT_EQ(*loaded, Progress());
@@ -195,9 +191,9 @@ TEST_F(SaveManagerTest, AnUnwritableFolderStillStartsTheGame) {
 
 TEST_F(SaveManagerTest, BackgroundWritesLandWholeAndReportOnceWaitedFor) {
     SaveManager::SetBackgroundWrites(true);
-    SaveManager::currentSave = GameData{};
+    SaveManager::currentSave() = GameData{};
     EXPECT_TRUE(SaveManager::SaveGame());
-    SaveManager::currentSave = Progress();
+    SaveManager::currentSave() = Progress();
     EXPECT_TRUE(SaveManager::SaveGame());  // may replace the first while it waits
     std::optional<GameData> loaded = SaveManager::LoadGame();
     ASSERT_TRUE(loaded);
@@ -219,9 +215,9 @@ TEST_F(SaveManagerTest, BackgroundWritesLandWholeAndReportOnceWaitedFor) {
 }
 
 TEST_F(SaveManagerTest, ResetSaveRestoresTheInitialRecordWithoutWriting) {
-    SaveManager::currentSave = Progress();
+    SaveManager::currentSave() = Progress();
     SaveManager::ResetSave();
-    EXPECT_EQ(SaveManager::currentSave, GameData{});
+    EXPECT_EQ(SaveManager::currentSave(), GameData{});
     EXPECT_FALSE(fs::exists(SaveFile()));
 }
 
@@ -279,7 +275,7 @@ TEST_F(SaveManagerTest, OutOfDomainValuesAreRepairedOneFieldAtATime) {
         EXPECT_EQ(FileBytes(SaveFile()), file) << "the file stays as it is until the next save";
         EXPECT_FALSE(fs::exists(BadFile()));
 
-        SaveManager::currentSave = *loaded;
+        SaveManager::currentSave() = *loaded;
         ASSERT_TRUE(SaveManager::SaveGame());
         EXPECT_EQ(FileBytes(SaveFile()), EncodeGameData(expected));
     }

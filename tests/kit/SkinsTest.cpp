@@ -35,7 +35,6 @@ class SkinManagerTest : public ::testing::Test {
 protected:
     void SetUp() override {
         eng::Log::SetEchoToStderr(false);
-        SaveManager::currentSave = GameData{};
         eng::Object& o = world.CreateObject("skins");
         item = o.AddComponent<SkinItemColor>();
         item->mat = &material;
@@ -44,10 +43,7 @@ protected:
         manager->skinItems = {item};
         manager->changeSkinEveryLevel = 1;
     }
-    void TearDown() override {
-        SaveManager::currentSave = GameData{};
-        eng::Log::SetEchoToStderr(true);
-    }
+    void TearDown() override { eng::Log::SetEchoToStderr(true); }
 
     eng::World world;
     eng::Material material;
@@ -63,7 +59,7 @@ TEST_F(SkinManagerTest, TheFirstLevelShowsSkinZeroEvenWhenTheFormulaGivesAnother
 }
 
 TEST_F(SkinManagerTest, WithoutChangeSkinTheSkinStaysAndAShortListKeepsItsLook) {
-    SaveManager::currentSave.level = 7;
+    SaveManager::currentSave().level = 7;
     world.Frame(1 / 60.0f);
     EXPECT_EQ(manager->CurrentSkinIndex(), 0);
     eng::LogCapture capture;
@@ -82,9 +78,8 @@ TEST(SkinOrderTest, EitherOrderOfCreationAndFirstFramesGivesTheSameLook) {
                 SCOPED_TRACE(std::string(changeSkin ? "level's skin" : "setter's skin") +
                              (setterFirst ? ", setter first" : ", manager first") +
                              (modulesFirst ? ", modules first" : ", modules after the manager"));
-                SaveManager::currentSave = GameData{};
-                SaveManager::currentSave.level = 7;  // blocks of 5 with 4 skins: skin 2
-                eng::World world;
+                eng::World world;                      // with a fresh save
+                SaveManager::currentSave().level = 7;  // blocks of 5 with 4 skins: skin 2
                 eng::Material material;
                 const std::vector<eng::Color> colors = {
                     {1, 0, 0, 1}, {0, 1, 0, 1}, {0, 0, 1, 1}, {1, 1, 0, 1}};
@@ -126,7 +121,6 @@ TEST(SkinOrderTest, EitherOrderOfCreationAndFirstFramesGivesTheSameLook) {
                 for (int i = 0; i < 4; ++i)
                     EXPECT_EQ(looks[static_cast<size_t>(i)]->ActiveSelf(), i == expected) << "look " << i;
             }
-    SaveManager::currentSave = GameData{};
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 #pragma once
 // A scratch folder for one whole-game run: its "data" subfolder is the game's data folder. The log stays
-// off stderr and the in-memory save starts fresh; the folder goes with everything in it when the test
-// ends.
+// off stderr; the folder goes with everything in it when the test ends. (Each run's world has a save
+// of its own, fresh until the loader reads the file.)
 
 #include <stdlib.h>
 
@@ -9,7 +9,6 @@
 #include <string>
 #include <system_error>
 
-#include "kit/SaveManager.h"
 #include "platform/core/Log.h"
 
 namespace test_support {
@@ -20,7 +19,6 @@ struct E2eRunFolder {
         std::string pattern = (std::filesystem::temp_directory_path() / (prefix + "-XXXXXX")).string();
         if (::mkdtemp(pattern.data())) path = pattern;
         std::filesystem::create_directories(path / "data");
-        Brantik::SaveManager::currentSave = Brantik::GameData{};
     }
     ~E2eRunFolder() {
         std::error_code ec;

@@ -33,16 +33,11 @@ class ChestRoomTest : public ::testing::Test {
 protected:
     void SetUp() override {
         eng::Log::SetEchoToStderr(false);
-        eng::Screen::SetSize(1080, 1920);
-        eng::Input::Reset();
-        previousSave = SaveManager::currentSave;
-        SaveManager::currentSave = {};
-        SaveManager::currentSave.level = 4;
-        SaveManager::currentSave.currencyCount = 777;
+        SaveManager::currentSave().level = 4;
+        SaveManager::currentSave().currencyCount = 777;
         std::string error;
         ASSERT_TRUE(content.LoadIndex(error)) << error;
         world.SetContent(&content);
-        eng::Time::SetTimeScale(1);
         canvas.AddComponent<eng::Canvas>();
         canvas.AddComponent<eng::RectTransform>()->Stretch();
 
@@ -66,11 +61,7 @@ protected:
         managerObject.SetActive(true);
         Frame();
     }
-    void TearDown() override {
-        eng::Input::Reset();
-        SaveManager::currentSave = previousSave;
-        eng::Log::SetEchoToStderr(true);
-    }
+    void TearDown() override { eng::Log::SetEchoToStderr(true); }
 
     Brantik::Screen* Plain(const char* name) {
         Object& o = world.CreateObject(name, &canvas);
@@ -129,7 +120,6 @@ protected:
         EXPECT_FALSE(OfferShown() || NoThanksShown() || NextShown());
     }
 
-    Brantik::GameData previousSave;
     eng::LogCapture log;
     eng::ContentLibrary content{std::string(TARVO_SOURCE_DIR) + "/content"};
     eng::World world;

@@ -32,12 +32,7 @@ class KeyProgressCoinCloudTest : public ::testing::Test {
 protected:
     void SetUp() override {
         eng::Log::SetEchoToStderr(false);
-        eng::Screen::SetSize(1080, 1920);
-        eng::Time::SetTimeScale(1);
-        eng::Haptics::ClearRecorded();
-        previousSave = SaveManager::currentSave;
-        SaveManager::currentSave = {};
-        SaveManager::currentSave.currencyCount = 125;
+        SaveManager::currentSave().currencyCount = 125;
         world.SetContent(&content);
         canvas.AddComponent<eng::Canvas>();
         canvas.AddComponent<eng::RectTransform>()->Stretch();
@@ -83,10 +78,7 @@ protected:
         cloud->OnSequenceEnded.Add(this, [this] { ++ended; });
         cloud->OnSequenceStopped.Add(this, [this] { ++stopped; });
     }
-    void TearDown() override {
-        SaveManager::currentSave = previousSave;
-        eng::Log::SetEchoToStderr(true);
-    }
+    void TearDown() override { eng::Log::SetEchoToStderr(true); }
 
     Object& Element(const char* name, Object& parent, eng::UiPoint size, eng::UiPoint position) {
         Object& o = world.CreateObject(name, &parent);
@@ -102,7 +94,6 @@ protected:
         return n;
     }
 
-    Brantik::GameData previousSave;
     eng::LogCapture log;
     eng::ContentLibrary content{std::string(TARVO_SOURCE_DIR) + "/content"};
     eng::World world;

@@ -32,8 +32,6 @@ class KeyProgressTest : public ::testing::Test {
 protected:
     void SetUp() override {
         eng::Log::SetEchoToStderr(false);
-        previousSave = SaveManager::currentSave;
-        SaveManager::currentSave = {};
         std::string error;
         ASSERT_TRUE(content.LoadIndex(error)) << error;
         Fresh();
@@ -49,15 +47,14 @@ protected:
     }
     void TearDown() override {
         world.reset();
-        SaveManager::currentSave = previousSave;
         eng::Log::SetEchoToStderr(true);
     }
 
     // The shipped panel under the canvas, forced as the first screen the way the game reaches it.
     void Build(int keyCount, int level = 2) {
-        SaveManager::currentSave.keyCount = keyCount;
-        SaveManager::currentSave.level = level;
-        SaveManager::currentSave.currencyCount = 340;
+        SaveManager::currentSave().keyCount = keyCount;
+        SaveManager::currentSave().level = level;
+        SaveManager::currentSave().currencyCount = 340;
         Object* panel = content.Instantiate(*world, "UI/KeyProgress", canvas);
         ASSERT_NE(panel, nullptr);
         screen = panel->GetComponent<Screen_LevelCompleted>();
@@ -118,7 +115,6 @@ protected:
     }
     float TitleAlpha() const { return screen->TXT_win->Alpha(); }
 
-    Brantik::GameData previousSave;
     eng::LogCapture log;
     eng::ContentLibrary content{std::string(TARVO_SOURCE_DIR) + "/content"};
     std::unique_ptr<eng::World> world;
@@ -205,7 +201,7 @@ TEST_F(KeyProgressTest, ShowingAgainInTheMiddleOfTheFlightStartsOverWithoutTheOl
     Seconds(0.8f);  // the Intro has ended, the key is on its way
     ASSERT_TRUE(Active(screen->bigKey));
     screen->Hide();
-    SaveManager::currentSave.keyCount = 1;
+    SaveManager::currentSave().keyCount = 1;
     screen->Display();
     EXPECT_EQ(Row(), "R---");
     EXPECT_EQ(screen->bigKey->GetObject().LocalScale().x, 1.0f);

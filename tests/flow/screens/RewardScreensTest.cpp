@@ -89,7 +89,7 @@ protected:
     // Four weapons of powers 1, 2, 3 and 5; the save holds `weaponId`. `stars` pictures on the
     // weapon-won screen, all authored active.
     void Build(int weaponId, int stars = 5, bool instantIntro = false) {
-        SaveManager::currentSave.currentWeaponID = weaponId;
+        SaveManager::currentSave().currentWeaponID = weaponId;
         const int powers[] = {1, 2, 3, 5};
         for (int id = 0; id < 4; ++id) {
             settings.push_back(std::make_unique<WeaponSettings>());
@@ -159,15 +159,15 @@ protected:
     }
     // A won floor: the save has already moved to the next level.
     void WinFloor(int levelNow, int score, float savedProgress) {
-        SaveManager::currentSave.level = levelNow;
-        SaveManager::currentSave.currentRewardLoadingPercent = savedProgress;
+        SaveManager::currentSave().level = levelNow;
+        SaveManager::currentSave().currentRewardLoadingPercent = savedProgress;
         manager->GameManager_NotifyLevelComplete(score);
     }
     std::optional<Brantik::GameData> WrittenSave() const {
         if (!fs::exists(SaveManager::SavePath())) return std::nullopt;
-        Brantik::GameData inMemory = SaveManager::currentSave;
+        Brantik::GameData inMemory = SaveManager::currentSave();
         std::optional<Brantik::GameData> read = SaveManager::LoadGame();
-        SaveManager::currentSave = inMemory;
+        SaveManager::currentSave() = inMemory;
         return read;
     }
     static bool Shown(const eng::Component* c) { return c && c->GetObject().ActiveInHierarchy(); }
@@ -218,7 +218,7 @@ TEST_F(RewardScreensTest, AHalfBarCountsUpToThreeQuartersSavesItAndOffersNext) {
     EXPECT_GE(seen.front(), 50);
     EXPECT_EQ(Percent(), "75%");
     EXPECT_FLOAT_EQ(loading->IMG_loadingBar->FillAmount(), 0.75f);
-    EXPECT_FLOAT_EQ(SaveManager::currentSave.currentRewardLoadingPercent, 0.75f);
+    EXPECT_FLOAT_EQ(SaveManager::currentSave().currentRewardLoadingPercent, 0.75f);
     ASSERT_TRUE(WrittenSave());
     EXPECT_FLOAT_EQ(WrittenSave()->currentRewardLoadingPercent, 0.75f);
     EXPECT_TRUE(Shown(loading->BTN_next));
@@ -227,7 +227,7 @@ TEST_F(RewardScreensTest, AHalfBarCountsUpToThreeQuartersSavesItAndOffersNext) {
     // A second Intro end in the same showing adds nothing.
     loading->NotifyIntroAnimationEnd();
     Frame(30);
-    EXPECT_FLOAT_EQ(SaveManager::currentSave.currentRewardLoadingPercent, 0.75f);
+    EXPECT_FLOAT_EQ(SaveManager::currentSave().currentRewardLoadingPercent, 0.75f);
 
     // Next reloads once, however often the button is lifted before the reload.
     Frame(20);
@@ -244,7 +244,7 @@ TEST_F(RewardScreensTest, AFullBarResetsTheSavedProgressAndLeadsToTheWeaponWon) 
     Frame(19);  // 0.32 s: the count has ended
     EXPECT_EQ(Percent(), "100%");
     EXPECT_FLOAT_EQ(loading->IMG_loadingBar->FillAmount(), 1.0f);
-    EXPECT_FLOAT_EQ(SaveManager::currentSave.currentRewardLoadingPercent, 0.0f);
+    EXPECT_FLOAT_EQ(SaveManager::currentSave().currentRewardLoadingPercent, 0.0f);
     ASSERT_TRUE(WrittenSave());
     EXPECT_FLOAT_EQ(WrittenSave()->currentRewardLoadingPercent, 0.0f);
     Frame(28);
@@ -264,14 +264,14 @@ TEST_F(RewardScreensTest, TheTextNeverReadsPastAFullBar) {
     Frame(20);
     EXPECT_EQ(Percent(), "100%");
     EXPECT_FLOAT_EQ(loading->IMG_loadingBar->FillAmount(), 1.0f);
-    EXPECT_FLOAT_EQ(SaveManager::currentSave.currentRewardLoadingPercent, 0.0f);
+    EXPECT_FLOAT_EQ(SaveManager::currentSave().currentRewardLoadingPercent, 0.0f);
 }
 
 TEST_F(RewardScreensTest, FourWonFloorsFillTheBarAQuarterEach) {
     Build(0);
     const char* starts[] = {"0%", "25%", "50%", "75%", "0%"};
     for (int floor = 0; floor < 5; ++floor) {
-        WinFloor(floor + 2, 0, SaveManager::currentSave.currentRewardLoadingPercent);
+        WinFloor(floor + 2, 0, SaveManager::currentSave().currentRewardLoadingPercent);
         EXPECT_EQ(Percent(), starts[floor]) << "floor " << floor + 1;
         loading->NotifyIntroAnimationEnd();
         Frame(60);
@@ -284,7 +284,7 @@ TEST_F(RewardScreensTest, AnIntroThatEndsWhileTheScreenOpensStillFillsTheBar) {
     WinFloor(2, 0, 0.25f);
     Frame(20);
     EXPECT_EQ(Percent(), "50%");
-    EXPECT_FLOAT_EQ(SaveManager::currentSave.currentRewardLoadingPercent, 0.5f);
+    EXPECT_FLOAT_EQ(SaveManager::currentSave().currentRewardLoadingPercent, 0.5f);
 }
 
 TEST_F(RewardScreensTest, WithTheLastWeaponOnlyNextIsOfferedAndNothingIsSaved) {
@@ -296,7 +296,7 @@ TEST_F(RewardScreensTest, WithTheLastWeaponOnlyNextIsOfferedAndNothingIsSaved) {
     loading->NotifyIntroAnimationEnd();
     Frame(40);
     EXPECT_TRUE(Shown(loading->BTN_next)) << "at once, with its pop";
-    EXPECT_FLOAT_EQ(SaveManager::currentSave.currentRewardLoadingPercent, 0.5f);
+    EXPECT_FLOAT_EQ(SaveManager::currentSave().currentRewardLoadingPercent, 0.5f);
     EXPECT_FALSE(WrittenSave());
     EXPECT_FALSE(Shown(won));
 }
@@ -313,7 +313,7 @@ TEST_F(RewardScreensTest, TheWonWeaponShowsOneStarPerPointOfPower) {
     const StarsCase cases[] = {{1, 5, 3}, {2, 5, 5}, {0, 5, 2}, {2, 3, 3}, {1, 0, 0}};
     for (const StarsCase& c : cases) {
         SCOPED_TRACE("held " + std::to_string(c.weaponHeld) + ", " + std::to_string(c.stars) + " stars");
-        SaveManager::currentSave.currentWeaponID = c.weaponHeld;
+        SaveManager::currentSave().currentWeaponID = c.weaponHeld;
         weapons->InitPlayerWeapon();
         for (Object* star : std::vector<Object*>(won->starsContainer->Children())) world.Destroy(*star);
         world.FlushEndOfFrame();
@@ -335,7 +335,7 @@ TEST_F(RewardScreensTest, ClaimMovesTheSaveToTheWonWeaponOnceAndGoesOn) {
     Frame();
     ClickButton();
     ClickButton();
-    EXPECT_EQ(SaveManager::currentSave.currentWeaponID, 2) << "one weapon, not two";
+    EXPECT_EQ(SaveManager::currentSave().currentWeaponID, 2) << "one weapon, not two";
     ASSERT_TRUE(WrittenSave());
     EXPECT_EQ(WrittenSave()->currentWeaponID, 2);
     EXPECT_EQ(game->nextLevels, 1);
@@ -391,16 +391,15 @@ TEST_F(RewardScreensTest, AVideoWithNowhereToGoFinishesOnlyOnce) {
 // Intro has played, as wired in content.
 TEST(RewardScreensContentTest, TheShippedRewardScreenFillsAfterItsIntro) {
     eng::Log::SetEchoToStderr(false);
-    Brantik::GameData previous = SaveManager::currentSave;
     {
         eng::ContentLibrary content{std::string(TARVO_SOURCE_DIR) + "/content"};
         std::string error;
         ASSERT_TRUE(content.LoadIndex(error)) << error;
         eng::World world;
         test_support::TempDataFolder data{world, "tarvo-rewards"};
-        SaveManager::currentSave = {};
-        SaveManager::currentSave.level = 3;
-        SaveManager::currentSave.currentRewardLoadingPercent = 0.25f;
+        SaveManager::currentSave() = {};
+        SaveManager::currentSave().level = 3;
+        SaveManager::currentSave().currentRewardLoadingPercent = 0.25f;
         ASSERT_TRUE(SaveManager::SaveGame());
         world.SetContent(&content);
         world.LoadScene("Game", eng::LoadMode::Single);
@@ -419,10 +418,9 @@ TEST(RewardScreensContentTest, TheShippedRewardScreenFillsAfterItsIntro) {
         EXPECT_EQ(loading->TXT_level->GetText(), "FLOOR 2");
         for (int i = 0; i < 120; ++i) world.Frame(1 / 60.0f);
         EXPECT_EQ(loading->TXT_loadingBar->GetText(), "50%");
-        EXPECT_FLOAT_EQ(SaveManager::currentSave.currentRewardLoadingPercent, 0.5f);
+        EXPECT_FLOAT_EQ(SaveManager::currentSave().currentRewardLoadingPercent, 0.5f);
         EXPECT_TRUE(loading->BTN_next->GetObject().ActiveInHierarchy());
     }
-    SaveManager::currentSave = previous;
     eng::Log::SetEchoToStderr(true);
 }
 

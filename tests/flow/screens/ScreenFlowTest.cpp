@@ -164,8 +164,8 @@ protected:
 };
 
 TEST_F(ScreenFlowTest, TheFirstTapStartsTheGameOnceAndTheOutroHandsOverToTheInGameDisplay) {
-    SaveManager::currentSave.level = 5;
-    SaveManager::currentSave.currencyCount = 1250;
+    SaveManager::currentSave().level = 5;
+    SaveManager::currentSave().currencyCount = 1250;
     Build(1);
     Frame();
     ASSERT_TRUE(Shown(startScreen));
@@ -220,8 +220,8 @@ TEST_F(ScreenFlowTest, TheFailureScreenShowsYouLoseUnlessToldOtherwise) {
 }
 
 TEST_F(ScreenFlowTest, AWonLevelHandsItsScoreToTheRewardScreenAndContinueGoesOn) {
-    SaveManager::currentSave.level = 6;
-    SaveManager::currentSave.currencyCount = 900;
+    SaveManager::currentSave().level = 6;
+    SaveManager::currentSave().currencyCount = 900;
     Build();
     Frame();
     manager->GameManager_NotifyLevelComplete(1250);
@@ -259,10 +259,10 @@ TEST_F(ScreenFlowTest, InitUIClearsAFullKeyRowWithoutSaving) {
         int saved, expected;
     };
     for (Case c : {Case{4, 0}, Case{5, 0}, Case{3, 3}, Case{0, 0}}) {
-        SaveManager::currentSave.keyCount = c.saved;
+        SaveManager::currentSave().keyCount = c.saved;
         UIManager_Tarvo lone;
         lone.InitUI();
-        EXPECT_EQ(SaveManager::currentSave.keyCount, c.expected) << "saved " << c.saved;
+        EXPECT_EQ(SaveManager::currentSave().keyCount, c.expected) << "saved " << c.saved;
     }
     EXPECT_TRUE(log.HasWarningContaining("no screen startScreen"));
 }
@@ -353,7 +353,7 @@ TEST_F(ScreenFlowTest, AChainOfEnemyKillsShowsItsLabelAndTellsTheEventStream) {
                    Case{3, "TRIPLE", &Brantik::Screen_HUD::RT_tripleKill},
                    Case{5, "MULTI", &Brantik::Screen_HUD::RT_multiKill}}) {
         events.clear();
-        Enemy::OnChainKill.Invoke(c.chain);  // what a dying enemy raises
+        Enemy::OnChainKill().Invoke(c.chain);  // what a dying enemy raises
         Frame();
         EXPECT_TRUE((hud->*c.label)->GetObject().ActiveSelf()) << c.chain;
         ASSERT_EQ(events.size(), 1u) << c.chain;
@@ -364,7 +364,7 @@ TEST_F(ScreenFlowTest, AChainOfEnemyKillsShowsItsLabelAndTellsTheEventStream) {
     world.Destroy(manager->GetObject());
     Frame();
     events.clear();
-    Enemy::OnChainKill.Invoke(2);
+    Enemy::OnChainKill().Invoke(2);
     EXPECT_TRUE(events.empty()) << "a manager gone from the scene no longer listens";
     eng::EventStream::SetWriter({});
 }
@@ -387,7 +387,7 @@ TEST_F(ScreenFlowTest, InSlowMotionALabelKeepsItsRealTimeWhileTheScoreFadeStretc
 }
 
 TEST_F(ScreenFlowTest, TheScoreBumpsOnceAndTheCoinsFadeAway) {
-    SaveManager::currentSave.currencyCount = 77;
+    SaveManager::currentSave().currencyCount = 77;
     Build();
     Frame();
     manager->ScreenStart_NotifyOutroEnd();

@@ -23,9 +23,6 @@ class TapFastPromptTest : public ::testing::Test {
 protected:
     void SetUp() override {
         eng::Log::SetEchoToStderr(false);
-        eng::Screen::SetSize(1080, 1920);
-        eng::Input::Reset();
-        eng::Time::SetTimeScale(1);
         canvas.AddComponent<eng::Canvas>();
 
         // As in the interface: the prompt sits beside the in-game display, its container hidden.
@@ -47,10 +44,7 @@ protected:
         sequence = world.CreateObject("TapFastSequence").AddComponent<Tarvo::TapFastSequence>();
         Frame();
     }
-    void TearDown() override {
-        eng::Input::Reset();
-        eng::Log::SetEchoToStderr(true);
-    }
+    void TearDown() override { eng::Log::SetEchoToStderr(true); }
 
     eng::CanvasGroup* Group(Object& parent, const char* name) {
         Object& o = world.CreateObject(name, &parent);

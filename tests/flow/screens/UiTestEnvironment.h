@@ -9,19 +9,10 @@
 namespace ui_test {
 
 struct UiTestEnvironment {
-    UiTestEnvironment() {
-        eng::Log::SetEchoToStderr(false);
-        previousSave = Brantik::SaveManager::currentSave;
-        Brantik::SaveManager::currentSave = {};
-    }
-    ~UiTestEnvironment() {
-        Brantik::SaveManager::currentSave = previousSave;
-        eng::Log::SetEchoToStderr(true);
-    }
+    UiTestEnvironment() { eng::Log::SetEchoToStderr(false); }
+    ~UiTestEnvironment() { eng::Log::SetEchoToStderr(true); }
     UiTestEnvironment(const UiTestEnvironment&) = delete;
     UiTestEnvironment& operator=(const UiTestEnvironment&) = delete;
-
-    Brantik::GameData previousSave;
 };
 
 }  // namespace ui_test

@@ -34,14 +34,13 @@ protected:
         eng::Log::SetEchoToStderr(false);
         folder = fs::temp_directory_path() / ("tarvo-chars-" + std::to_string(::getpid()));
         eng::Storage::SetDataFolder(folder);
-        Brantik::SaveManager::currentSave = Brantik::GameData{};
         std::string error;
         ASSERT_TRUE(content.LoadIndex(error)) << error;
         world.SetContent(&content);
         eng::Time::SetFixedDeltaTime(0.02f);
-        eng::Haptics::ClearRecorded();
     }
     void TearDown() override {
+        // Tests stream into their own locals, gone before the world's teardown.
         eng::EventStream::SetWriter({});
         fs::remove_all(folder);
         eng::Log::SetEchoToStderr(true);
@@ -84,14 +83,14 @@ TEST_F(CharacterFixture, DeathListenersRunInOrderBeforeIsDeadAndOnlyOnce) {
     auto onAny = [&](Character* c) {
         heard.push_back(std::string("OnDeath:") + (c->IsDead ? "dead" : "alive"));
     };
-    Character::OnDeath.Add(this, onAny);
+    Character::OnDeath().Add(this, onAny);
     mc.OnDeathInstance.Add(
         this, [&] { heard.push_back(std::string("OnDeathInstance:") + (mc.IsDead ? "dead" : "alive")); });
     mc.Hit(100);
     mc.Hit(30);  // hits after death still land
     EXPECT_EQ(mc.Life(), -30.0f);
     EXPECT_EQ(heard, (std::vector<std::string>{"OnDeath:alive", "OnDeathInstance:alive"}));
-    Character::OnDeath.RemoveKey(this);
+    Character::OnDeath().RemoveKey(this);
 }
 
 TEST_F(CharacterFixture, TheMainCharactersDeathFailsTheLevelWithYouLoseAndStopsTheBody) {

@@ -31,9 +31,7 @@ class EnemyChairTest : public ::testing::Test {
 protected:
     void SetUp() override {
         eng::Log::SetEchoToStderr(false);
-        previousSave = SaveManager::currentSave;
-        SaveManager::currentSave = {};
-        SaveManager::currentSave.hasDisplayTuto = true;
+        SaveManager::currentSave().hasDisplayTuto = true;
         std::string error;
         ASSERT_TRUE(content.LoadIndex(error)) << error;
         world.SetContent(&content);
@@ -50,10 +48,7 @@ protected:
         player->SetPosition(kPlayerAt);
         mc = player->GetComponent<MainCharacter>();
     }
-    void TearDown() override {
-        SaveManager::currentSave = previousSave;
-        eng::Log::SetEchoToStderr(true);
-    }
+    void TearDown() override { eng::Log::SetEchoToStderr(true); }
 
     // A rider at `at` whose ride points at `end`; null end: no end point at all.
     void SpawnRider(const eng::Vec3* end, float speed = 10.0f, eng::Vec3 at = {}) {
@@ -97,7 +92,6 @@ protected:
     }
 
     static constexpr eng::Vec3 kPlayerAt{-6, 0, -4};
-    Brantik::GameData previousSave;
     eng::ContentLibrary content{std::string(TARVO_SOURCE_DIR) + "/content"};
     eng::World world;
     test_support::TempDataFolder data{world, "tarvo-chair-rider"};

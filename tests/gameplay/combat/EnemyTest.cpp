@@ -46,12 +46,10 @@ class EnemyTest : public ::testing::Test {
 public:  // the case tables of the suites below reach in
     void SetUp() override {
         eng::Log::SetEchoToStderr(false);
-        previousSave = SaveManager::currentSave;
-        SaveManager::currentSave = {};
-        SaveManager::currentSave.hasDisplayTuto = true;  // cases that want the hint clear it
-        Enemy::lastDeathTime = -100.0f;
-        Enemy::chainKillCount = 1;
-        Enemy::OnChainKill.Add(this, [this](int n) { chainFeedbacks.push_back(n); });
+        SaveManager::currentSave().hasDisplayTuto = true;  // cases that want the hint clear it
+        Enemy::Chain().lastDeathTime = -100.0f;
+        Enemy::Chain().chainKillCount = 1;
+        Enemy::OnChainKill().Add(this, [this](int n) { chainFeedbacks.push_back(n); });
         std::string error;
         ASSERT_TRUE(content.LoadIndex(error)) << error;
         world.SetContent(&content);
@@ -76,8 +74,7 @@ public:  // the case tables of the suites below reach in
         mc = Spawn<MainCharacter>("Characters/MainCharacter", {0, 0, 0});
     }
     void TearDown() override {
-        Enemy::OnChainKill.RemoveKey(this);
-        SaveManager::currentSave = previousSave;
+        Enemy::OnChainKill().RemoveKey(this);
         eng::Log::SetEchoToStderr(true);
     }
 
@@ -146,7 +143,6 @@ public:  // the case tables of the suites below reach in
         return index;
     }
 
-    Brantik::GameData previousSave;
     std::vector<int> chainFeedbacks;
     eng::ContentLibrary content{std::string(TARVO_SOURCE_DIR) + "/content"};
     eng::World world;
@@ -207,7 +203,7 @@ TEST_F(EnemyTest, EachEnemyWakesAfterItsOwnRealDelayEvenInSlowMotionAndEvenDead)
 }
 
 TEST_F(EnemyTest, TheTutorialShowsOnTheFirstEnemyOnceAndIsSaved) {
-    SaveManager::currentSave.hasDisplayTuto = false;
+    SaveManager::currentSave().hasDisplayTuto = false;
     std::vector<Enemy*> enemies;
     std::vector<eng::CanvasGroup*> hints;
     for (int i = 0; i < 3; ++i) {
@@ -235,7 +231,7 @@ TEST_F(EnemyTest, TheShippedHintShowsUntilThePlayersFirstShotEvenInSlowMotion) {
     eng::EventStream::SetWriter([&](const nlohmann::json& e) {
         if (e["event"] == "tutorial") events.push_back(e);
     });
-    SaveManager::currentSave.hasDisplayTuto = false;
+    SaveManager::currentSave().hasDisplayTuto = false;
     Enemy* first = SpawnEnemy({0, 0, 10});
     Enemy* second = SpawnEnemy({1, 0, 10});
     ASSERT_NE(first->tutoGroup, nullptr) << "the enemy templates carry the hint";
@@ -267,11 +263,11 @@ TEST_F(EnemyTest, TheGroupAnnouncesEachEntryOnceAndItsListEmptiesASecondAfterThe
     Enemy* stranger = SpawnEnemy({3, 0, 10});
     EnemyGroup& group = MakeGroup({a, b});
     std::vector<EnemyGroup*> entered;
-    EnemyGroup::OnEnter.Add(this, [&entered](EnemyGroup* g) { entered.push_back(g); });
+    EnemyGroup::OnEnter().Add(this, [&entered](EnemyGroup* g) { entered.push_back(g); });
     Frame();
     Enter(group);
     Frame(10);  // staying in the volume is no second entry
-    EnemyGroup::OnEnter.RemoveKey(this);
+    EnemyGroup::OnEnter().RemoveKey(this);
     EXPECT_EQ(entered, (std::vector<EnemyGroup*>{&group}));
 
     stranger->Die();

@@ -27,8 +27,8 @@ class HazardTest : public ::testing::Test {
 protected:
     void SetUp() override {
         eng::Log::SetEchoToStderr(false);
-        Enemy::lastDeathTime = -100.0f;
-        Enemy::chainKillCount = 1;
+        Enemy::Chain().lastDeathTime = -100.0f;
+        Enemy::Chain().chainKillCount = 1;
         std::string error;
         ASSERT_TRUE(content.LoadIndex(error)) << error;
         world.SetContent(&content);

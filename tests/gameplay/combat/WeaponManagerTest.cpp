@@ -30,20 +30,13 @@ namespace fs = std::filesystem;
 // A temporary data folder and a fresh save for each test.
 class SaveFolder : public ::testing::Test {
 protected:
-    void SetUp() override {
-        eng::Log::SetEchoToStderr(false);
-        previousSave = Brantik::SaveManager::currentSave;
-        Brantik::SaveManager::currentSave = Brantik::GameData{};
-    }
-    void TearDown() override {
-        Brantik::SaveManager::currentSave = previousSave;
-        eng::Log::SetEchoToStderr(true);
-    }
+    void SetUp() override { eng::Log::SetEchoToStderr(false); }
+    void TearDown() override { eng::Log::SetEchoToStderr(true); }
     bool SaveWritten() const { return fs::exists(Brantik::SaveManager::SavePath()); }
     Brantik::GameData WrittenSave() const {
-        Brantik::GameData inMemory = Brantik::SaveManager::currentSave;
+        Brantik::GameData inMemory = Brantik::SaveManager::currentSave();
         std::optional<Brantik::GameData> read = Brantik::SaveManager::LoadGame();
-        Brantik::SaveManager::currentSave = inMemory;
+        Brantik::SaveManager::currentSave() = inMemory;
         return read.value_or(Brantik::GameData{});
     }
 
@@ -52,7 +45,6 @@ protected:
     eng::World world;
     test_support::TempDataFolder data{world, "tarvo-weapons"};
     fs::path folder = data.path;
-    Brantik::GameData previousSave;
 };
 
 // A weapon manager over settings made here, with ids chosen by the case; no main character.
@@ -108,10 +100,10 @@ TEST_F(WeaponManagerTest, LookupIsBoundedByTheCountAndFallsBackToTheFirstEntry) 
 
 TEST_F(WeaponManagerTest, EquippingTheLastWeaponLeavesNoNextOne) {
     UseWeapons({0, 1, 2});
-    Brantik::SaveManager::currentSave.currentWeaponID = 1;
+    Brantik::SaveManager::currentSave().currentWeaponID = 1;
     StartScene();
     EXPECT_EQ(manager->NextPlayerWeapon(), Entry(2));
-    Brantik::SaveManager::currentSave.currentWeaponID = 2;
+    Brantik::SaveManager::currentSave().currentWeaponID = 2;
     manager->InitPlayerWeapon();
     EXPECT_EQ(manager->NextPlayerWeapon(), nullptr);
     EXPECT_FALSE(SaveWritten()) << "equipping the saved weapon writes nothing";
@@ -128,9 +120,9 @@ TEST_F(WeaponManagerTest, AnIdBeyondTheProgressionIsRepairedToTheNearestWeapon) 
     for (Case c : {Case{99, 2}, Case{std::numeric_limits<int>::max(), 2}, Case{-5, 0}}) {
         SCOPED_TRACE(c.saved);
         eng::LogCapture log;
-        Brantik::SaveManager::currentSave.currentWeaponID = c.saved;
+        Brantik::SaveManager::currentSave().currentWeaponID = c.saved;
         manager->InitPlayerWeapon();
-        EXPECT_EQ(Brantik::SaveManager::currentSave.currentWeaponID, c.repaired);
+        EXPECT_EQ(Brantik::SaveManager::currentSave().currentWeaponID, c.repaired);
         EXPECT_EQ(manager->NextPlayerWeapon(), c.repaired == 2 ? nullptr : Entry(c.repaired + 1));
         EXPECT_TRUE(
             log.HasWarningContaining("currentWeaponID " + std::to_string(c.saved) + " names no weapon"))
@@ -140,12 +132,12 @@ TEST_F(WeaponManagerTest, AnIdBeyondTheProgressionIsRepairedToTheNearestWeapon) 
 
 TEST_F(WeaponManagerTest, AForcedIdIsWrittenIntoTheSave) {
     UseWeapons({0, 1, 2});
-    Brantik::SaveManager::currentSave.currentWeaponID = 0;
-    Brantik::SaveManager::currentSave.currencyCount = 40;
+    Brantik::SaveManager::currentSave().currentWeaponID = 0;
+    Brantik::SaveManager::currentSave().currencyCount = 40;
     manager->forceWeaponID = true;
     manager->weaponIDToForce = 2;
     StartScene();
-    EXPECT_EQ(Brantik::SaveManager::currentSave.currentWeaponID, 2);
+    EXPECT_EQ(Brantik::SaveManager::currentSave().currentWeaponID, 2);
     ASSERT_TRUE(SaveWritten());
     EXPECT_EQ(WrittenSave().currentWeaponID, 2);
     EXPECT_EQ(WrittenSave().currencyCount, 40);
@@ -154,15 +146,15 @@ TEST_F(WeaponManagerTest, AForcedIdIsWrittenIntoTheSave) {
 
 TEST_F(WeaponManagerTest, ANewWeaponAdvancesTheSaveUntilTheLastOne) {
     UseWeapons({0, 1, 2});
-    Brantik::SaveManager::currentSave.currentWeaponID = 1;
+    Brantik::SaveManager::currentSave().currentWeaponID = 1;
     StartScene();
     manager->NotifyplayerGetNewWeapon();
-    EXPECT_EQ(Brantik::SaveManager::currentSave.currentWeaponID, 2);
+    EXPECT_EQ(Brantik::SaveManager::currentSave().currentWeaponID, 2);
     EXPECT_EQ(WrittenSave().currentWeaponID, 2);
 
     fs::remove(Brantik::SaveManager::SavePath());
     manager->NotifyplayerGetNewWeapon();
-    EXPECT_EQ(Brantik::SaveManager::currentSave.currentWeaponID, 2);
+    EXPECT_EQ(Brantik::SaveManager::currentSave().currentWeaponID, 2);
     EXPECT_FALSE(SaveWritten()) << "nothing follows the last weapon, so nothing is saved";
 }
 
@@ -176,9 +168,9 @@ struct InHandCase {
 class WeaponInHandTest : public SaveFolder, public ::testing::WithParamInterface<InHandCase> {
 protected:
     void LoadGame(int savedWeapon) {
-        Brantik::SaveManager::currentSave.currentWeaponID = savedWeapon;
+        Brantik::SaveManager::currentSave().currentWeaponID = savedWeapon;
         ASSERT_TRUE(Brantik::SaveManager::SaveGame());
-        Brantik::SaveManager::currentSave = Brantik::GameData{};  // the loader reads the file
+        Brantik::SaveManager::currentSave() = Brantik::GameData{};  // the loader reads the file
         std::string error;
         ASSERT_TRUE(content.LoadIndex(error)) << error;
         world.SetContent(&content);

@@ -56,7 +56,6 @@ INSTANTIATE_TEST_SUITE_P(Speeds, ChairRollSoundTest,
 class TapFastGaugeTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        eng::Input::Reset();
         world.CreateScene("Test");
         gauge = world.CreateObject("TapFast").AddComponent<TapFastSequence>();
         gauge->StartSequence();

@@ -26,9 +26,7 @@ class ChairShootingTest : public ::testing::Test {
 protected:
     void SetUp() override {
         eng::Log::SetEchoToStderr(false);
-        eng::Input::Reset();
-        Brantik::SaveManager::currentSave = {};
-        Brantik::SaveManager::currentSave.level = 3;  // no tutorial
+        Brantik::SaveManager::currentSave().level = 3;  // no tutorial
         std::string error;
         ASSERT_TRUE(content.LoadIndex(error)) << error;
         world.SetContent(&content);
@@ -52,12 +50,8 @@ protected:
         group = world.CreateObject("group").AddComponent<EnemyGroup>();
         world.Frame(1 / 60.0f);
         shooting->StartBehaviour();
-        eng::Haptics::ClearRecorded();
     }
-    void TearDown() override {
-        Brantik::SaveManager::currentSave = {};
-        eng::Log::SetEchoToStderr(true);
-    }
+    void TearDown() override { eng::Log::SetEchoToStderr(true); }
     // A feedback that plays for a long while, so IsPlaying tells whether it was played or stopped.
     eng::FeedbackPlayer* LongFeedback(const std::string& name) {
         auto* f = world.CreateObject(name).AddComponent<eng::FeedbackPlayer>();
@@ -89,7 +83,7 @@ protected:
 };
 
 TEST_F(ChairShootingTest, AGroupWithoutLivingEnemiesChangesNothing) {
-    EnemyGroup::OnEnter.Invoke(group);
+    EnemyGroup::OnEnter().Invoke(group);
     EXPECT_FALSE(shooting->IsSlowMoMode());
     EXPECT_EQ(shooting->GroupEnterCount(), 0);
     EXPECT_EQ(shooting->CurrentEnemyGroup(), nullptr);
@@ -98,7 +92,7 @@ TEST_F(ChairShootingTest, AGroupWithoutLivingEnemiesChangesNothing) {
 
 TEST_F(ChairShootingTest, EnteringAFightSlowsDownAndTheLastDeathBringsNormalModeBackWithoutAShot) {
     group->aliveEnemies = {enemy};
-    EnemyGroup::OnEnter.Invoke(group);
+    EnemyGroup::OnEnter().Invoke(group);
     EXPECT_TRUE(shooting->IsSlowMoMode());
     EXPECT_EQ(shooting->GroupEnterCount(), 1);
     EXPECT_FALSE(start->ActiveSelf());
@@ -124,7 +118,7 @@ TEST_F(ChairShootingTest, EnteringAFightSlowsDownAndTheLastDeathBringsNormalMode
 
 TEST_F(ChairShootingTest, BeingShotStopsTheShootingButNotTheSlowMotion) {
     group->aliveEnemies = {enemy};
-    EnemyGroup::OnEnter.Invoke(group);
+    EnemyGroup::OnEnter().Invoke(group);
     MainCharacter::Instance()->GetShot();
     EXPECT_FALSE(shooting->AbilityIsUpdating());
     EXPECT_TRUE(shooting->IsSlowMoMode());

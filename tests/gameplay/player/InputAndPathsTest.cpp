@@ -15,7 +15,6 @@ namespace {
 class ReadersTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        eng::Input::Reset();
         eng::Input::SetDpi(400);
         swipe = world.CreateObject("swipe").AddComponent<Input_DeltaSwipeX>();
         stick = world.CreateObject("stick").AddComponent<Input_HorizontalStick>();

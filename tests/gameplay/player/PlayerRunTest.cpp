@@ -54,25 +54,15 @@ class PlayerRunTest : public ::testing::Test {
 protected:
     void SetUp() override {
         eng::Log::SetEchoToStderr(false);
-        previousSave = SaveManager::currentSave;
         eng::EventStream::SetWriter([this](const nlohmann::json& e) { events.push_back(e); });
-        eng::Haptics::ClearRecorded();
-        eng::Input::Reset();
-        eng::Time::SetTimeScale(1.0f);
     }
-    void TearDown() override {
-        eng::EventStream::SetWriter({});
-        SaveManager::currentSave = previousSave;
-        eng::Input::Reset();
-        eng::Time::SetTimeScale(1.0f);
-        eng::Log::SetEchoToStderr(true);
-    }
+    void TearDown() override { eng::Log::SetEchoToStderr(true); }
 
     // The main scene with the first level, whose character is replaced by the player rig before the
     // first frame. With `gauge` the tap-fast sequence is stopped at that value, so the run-up speed
     // is fixed.
     void Boot(float gauge = -1.0f) {
-        SaveManager::currentSave = {};
+        SaveManager::currentSave() = {};
         ASSERT_TRUE(SaveManager::SaveGame());
         std::string error;
         ASSERT_TRUE(content.LoadIndex(error)) << error;
@@ -142,7 +132,6 @@ protected:
         return n;
     }
 
-    Brantik::GameData previousSave;
     std::vector<nlohmann::json> events;
     eng::LogCapture log;
     eng::ContentLibrary content{std::string(TARVO_SOURCE_DIR) + "/content"};
@@ -334,7 +323,7 @@ TEST_F(PlayerRunTest, TheEndLinePlacesAndPlaysTheFinish) {
     EXPECT_NEAR(completion * kFrame, 0.7f, 0.04f) << "not stretched by the time scale";
     ASSERT_EQ(Events("level_end").size(), 1u);
     EXPECT_EQ(Events("level_end")[0]["won"], true);
-    EXPECT_EQ(SaveManager::currentSave.level, 2);
+    EXPECT_EQ(SaveManager::currentSave().level, 2);
 
     eng::Time::SetTimeScale(1.0f);
     int walk = FrameUntil([&] { return finish->CurrentWalkSpeed() > 0.0f; }, 400);
@@ -381,7 +370,7 @@ TEST_F(PlayerRunTest, TappingFastPlaysTheLevelFromTheRunUpToItsCompletion) {
     EXPECT_EQ(mc->CurrentAction, Action::EndLevel);
     EXPECT_GT(ride->CurrentSpeed(), 12.0f);
     EXPECT_GT(mc->Position().z, 112.0f) << "landed past the end line";
-    EXPECT_EQ(SaveManager::currentSave.level, 2);
+    EXPECT_EQ(SaveManager::currentSave().level, 2);
 }
 
 }  // namespace

@@ -94,10 +94,6 @@ class RiderPoseTest : public ::testing::Test {
 protected:
     void SetUp() override {
         eng::Log::SetEchoToStderr(false);
-        eng::Haptics::ClearRecorded();
-        eng::Input::Reset();
-        eng::Time::SetTimeScale(1.0f);
-        SaveManager::currentSave = {};
         ASSERT_TRUE(SaveManager::SaveGame());
         std::string error;
         ASSERT_TRUE(content.LoadIndex(error)) << error;
@@ -110,11 +106,7 @@ protected:
         ASSERT_NE(mc, nullptr);
         Frame();
     }
-    void TearDown() override {
-        eng::Input::Reset();
-        eng::Time::SetTimeScale(1.0f);
-        eng::Log::SetEchoToStderr(true);
-    }
+    void TearDown() override { eng::Log::SetEchoToStderr(true); }
     void Frame(int frames = 1) {
         for (int i = 0; i < frames; ++i) {
             world.Frame(kFrame);

@@ -30,15 +30,8 @@ void ExpectRect(const eng::PixelRect& r, float x, float y, float w, float h) {
 
 class CanvasTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        eng::Screen::SetSize(1080, 1920);
-        eng::Input::Reset();
-        canvasObject.AddComponent<eng::Canvas>();
-    }
-    void TearDown() override {
-        eng::Screen::SetSize(1080, 1920);
-        eng::Input::Reset();
-    }
+    void SetUp() override { canvasObject.AddComponent<eng::Canvas>(); }
+    void TearDown() override {}
 
     // An element under `parent` anchored at one point (min = max = anchor).
     Object& Element(const char* name, Object& parent, eng::UiPoint anchor, eng::UiPoint size,
