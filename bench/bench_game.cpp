@@ -149,7 +149,6 @@ void PlayFloors(benchmark::State& state) {
         fs::path data = fs::temp_directory_path() / ("tarvo-bench-game-" + std::to_string(::getpid()));
         fs::remove_all(data);
         fs::create_directories(data);
-        Brantik::SaveManager::currentSave() = Brantik::GameData{};
         Tarvo::CommandLine options;
         options.headless = true;
         options.autoplay = true;
