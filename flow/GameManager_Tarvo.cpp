@@ -35,6 +35,7 @@ void GameManager_Tarvo::Describe(eng::TypeBuilder<GameManager_Tarvo>& t) {
 void GameManager_Tarvo::OnCreate() {
     GameManager::OnCreate();
     instance = this;
+    feedbackScratch.reserve(256);
 }
 
 void GameManager_Tarvo::OnDestroy() {
@@ -64,7 +65,8 @@ void GameManager_Tarvo::Maincharacter_OnDeath() {
 void GameManager_Tarvo::EndSlowMotion() {
     // Whatever slowed the game (a fight, an enemy's shot) is over with the level: the finish and the
     // screens that follow run at normal speed.
-    std::vector<eng::FeedbackPlayer*> players;
+    std::vector<eng::FeedbackPlayer*>& players = feedbackScratch;
+    players.clear();
     GetWorld().FindObjectsOfType(players);
     for (eng::FeedbackPlayer* player : players)
         if (player->IsPlaying() && player->ChangesTimeScale()) player->Stop();

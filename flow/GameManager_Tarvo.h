@@ -66,6 +66,7 @@ private:
     bool AwardKey(int levelWon);
     bool warnedNoUiManager = false;
     MainCharacter* watchedCharacter = nullptr;
+    std::vector<eng::FeedbackPlayer*> feedbackScratch;  // room made at load, for EndSlowMotion
     static inline GameManager_Tarvo* instance = nullptr;
 };
 

@@ -6,6 +6,7 @@
 #include "flow/screens/Screen_PauseMenu.h"
 #include "flow/screens/Screen_SimpleLevelCompleted.h"
 #include "flow/screens/Screen_Start.h"
+#include "flow/screens/UIFloorProgress.h"
 #include "gameplay/characters/Character_Body.h"
 #include "gameplay/combat/Enemy.h"
 #include "gameplay/combat/WeaponManager.h"
@@ -78,6 +79,8 @@ void UIManager_Tarvo::OnFirstFrame() {
 
 void UIManager_Tarvo::InitUI() {
     UIManager::InitUI();
+    // The floor progress is first shown in the middle of a play; its ticks are made now, at the load.
+    if (auto* progress = GetWorld().FindObjectOfType<UIFloorProgress>(true)) progress->Prepare();
     Show(screens.startScreen, "startScreen");
 }
 

@@ -16,6 +16,8 @@ ENG_REGISTER_COMPONENT(GameManager, "GameManager");
 
 void GameManager::OnCreate() {
     current = this;
+    gameBehaviours.reserve(64);
+    for (auto& list : broadcastLists) list.reserve(64);
     GameBehaviour::OnEnabling.Add(this, &GameManager::GameBehaviour_OnEnabling);
     GameBehaviour::OnDisabling.Add(this, &GameManager::GameBehaviour_OnDisabling);
 }
@@ -72,8 +74,15 @@ void GameManager::GameBehaviour_OnDisabling(GameBehaviour* entity) {
 
 template <typename Fn>
 void GameManager::Broadcast(Fn&& notify) {
-    std::vector<GameBehaviour*> snapshot = gameBehaviours;
+    if (broadcastDepth >= kBroadcastDepths) {
+        std::vector<GameBehaviour*> snapshot = gameBehaviours;
+        for (GameBehaviour* b : snapshot) notify(*b);
+        return;
+    }
+    std::vector<GameBehaviour*>& snapshot = broadcastLists[broadcastDepth++];
+    snapshot.assign(gameBehaviours.begin(), gameBehaviours.end());
     for (GameBehaviour* b : snapshot) notify(*b);
+    --broadcastDepth;
 }
 
 void GameManager::GameStart() {

@@ -74,6 +74,11 @@ private:
     template <typename Fn>
     void Broadcast(Fn&& notify);
 
+    // The lists that broadcasts walk, one a nesting level, with room made at load.
+    static constexpr int kBroadcastDepths = 4;
+    std::vector<GameBehaviour*> broadcastLists[kBroadcastDepths];
+    int broadcastDepth = 0;
+
     bool isLevelStartedState = false;
     bool levelEnded = false;
     // Key R asked for a reload this frame; the new play cycle starts unpaused whatever else came.

@@ -36,6 +36,10 @@ void ParticleSystemComponent::SetSettings(const ParticleSystemSettings& newSetti
     if (IsActiveAndEnabled() && settings.playOnAwake) system->Play();
 }
 
+void ParticleSystemComponent::OnPrepare() {
+    Ensure();
+}
+
 void ParticleSystemComponent::OnCreate() {
     Ensure();
 }

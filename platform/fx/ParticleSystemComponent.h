@@ -52,6 +52,7 @@ public:
     // One step at the object's current world pose (the service calls it each frame).
     void Simulate(float gameDelta);
 
+    void OnPrepare() override;
     void OnCreate() override;
     void OnEnable() override;
     void OnDisable() override;

@@ -4,6 +4,7 @@
 #include <sys/mman.h>
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <cstdlib>
 #include <mutex>
@@ -59,6 +60,8 @@ struct Pool {
     BulletMemoryStats stats;
 };
 
+std::atomic<void (*)()> gGrowthHook{nullptr};
+
 Pool& ThePool() {
     static Pool* pool = new Pool;  // never destroyed: Bullet objects may outlive every static
     return *pool;
@@ -82,7 +85,7 @@ void LargeFree(void* p) {
 void* PoolAlloc(size_t size, int alignment) {
     Pool& pool = ThePool();
     int c = static_cast<std::size_t>(alignment) <= kAlignment ? ClassOf(size) : -1;
-    std::lock_guard lock(pool.mutex);
+    std::unique_lock lock(pool.mutex);
     if (c < 0 || !pool.base) {
         ++pool.stats.large;
         return LargeAlloc(size, alignment);
@@ -106,6 +109,10 @@ void* PoolAlloc(size_t size, int alignment) {
     void* block = pool.carve[c];
     pool.carve[c] += bytes;
     ++pool.stats.fresh;
+    if (auto hook = gGrowthHook.load(std::memory_order_relaxed)) {
+        lock.unlock();
+        hook();
+    }
     return block;
 }
 
@@ -140,6 +147,10 @@ void InstallBulletMemory() {
         return true;
     }();
     (void)installed;
+}
+
+void SetBulletMemoryGrowthHook(void (*hook)()) {
+    gGrowthHook.store(hook);
 }
 
 BulletMemoryStats BulletMemory() {

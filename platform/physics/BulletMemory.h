@@ -17,5 +17,8 @@ struct BulletMemoryStats {
 
 void InstallBulletMemory();
 BulletMemoryStats BulletMemory();
+// Called (on the allocating thread, without Bullet's lock) each time the pool carves a new block,
+// for a benchmark that wants the call stack of every allocation; null to stop.
+void SetBulletMemoryGrowthHook(void (*hook)());
 
 }  // namespace eng

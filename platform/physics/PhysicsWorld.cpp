@@ -113,6 +113,9 @@ PhysicsWorld::PhysicsWorld(World& w) : world(w) {
     events.reserve(2048);
     overlapScratch.reserve(64);
     world.AddSystem(SystemPhase::Physics, this, [this](float dt) { Step(dt); });
+    // A loaded level's (or a newly enabled object's) Bullet objects are built in the frame that
+    // brought them, not in the next frame's first step or query.
+    world.AddSystem(SystemPhase::Settle, this, [this](float) { Flush(); });
 }
 
 PhysicsWorld::~PhysicsWorld() {
