@@ -56,6 +56,7 @@ struct Pool {
     std::size_t usedRuns = 0;
     std::array<std::uint8_t, kRuns>* runClass = nullptr;
     std::array<FreeBlock*, kClasses> freeLists{};
+    std::array<int, kClasses> freeCounts{};
     std::array<char*, kClasses> carve{}, carveEnd{};
     BulletMemoryStats stats;
 };
@@ -82,6 +83,22 @@ void LargeFree(void* p) {
     std::free(reinterpret_cast<void**>(p)[-1]);
 }
 
+// A new block of class c, or null when the range is used up; the caller holds the lock.
+void* Carve(Pool& pool, int c) {
+    std::size_t bytes = ClassBytes(c);
+    if (pool.carve[c] + bytes > pool.carveEnd[c] || !pool.carve[c]) {
+        if (pool.usedRuns == kRuns) return nullptr;
+        std::size_t run = pool.usedRuns++;
+        (*pool.runClass)[run] = static_cast<std::uint8_t>(c);
+        pool.carve[c] = pool.base + run * kRunBytes;
+        pool.carveEnd[c] = pool.carve[c] + kRunBytes;
+    }
+    void* block = pool.carve[c];
+    pool.carve[c] += bytes;
+    ++pool.stats.fresh;
+    return block;
+}
+
 void* PoolAlloc(size_t size, int alignment) {
     Pool& pool = ThePool();
     int c = static_cast<std::size_t>(alignment) <= kAlignment ? ClassOf(size) : -1;
@@ -92,23 +109,15 @@ void* PoolAlloc(size_t size, int alignment) {
     }
     if (FreeBlock* block = pool.freeLists[c]) {
         pool.freeLists[c] = block->next;
+        --pool.freeCounts[c];
         ++pool.stats.reused;
         return block;
     }
-    std::size_t bytes = ClassBytes(c);
-    if (pool.carve[c] + bytes > pool.carveEnd[c] || !pool.carve[c]) {
-        if (pool.usedRuns == kRuns) {
-            ++pool.stats.large;
-            return LargeAlloc(size, alignment);
-        }
-        std::size_t run = pool.usedRuns++;
-        (*pool.runClass)[run] = static_cast<std::uint8_t>(c);
-        pool.carve[c] = pool.base + run * kRunBytes;
-        pool.carveEnd[c] = pool.carve[c] + kRunBytes;
+    void* block = Carve(pool, c);
+    if (!block) {
+        ++pool.stats.large;
+        return LargeAlloc(size, alignment);
     }
-    void* block = pool.carve[c];
-    pool.carve[c] += bytes;
-    ++pool.stats.fresh;
     if (auto hook = gGrowthHook.load(std::memory_order_relaxed)) {
         lock.unlock();
         hook();
@@ -129,6 +138,7 @@ void PoolFree(void* p) {
     auto* block = static_cast<FreeBlock*>(p);
     block->next = pool.freeLists[c];
     pool.freeLists[c] = block;
+    ++pool.freeCounts[c];
 }
 
 }  // namespace
@@ -147,6 +157,20 @@ void InstallBulletMemory() {
         return true;
     }();
     (void)installed;
+}
+
+void WarmBulletMemory(std::size_t bytes, int count) {
+    Pool& pool = ThePool();
+    int c = ClassOf(bytes);
+    std::lock_guard lock(pool.mutex);
+    if (c < 0 || !pool.base) return;
+    while (pool.freeCounts[c] < count) {
+        auto* block = static_cast<FreeBlock*>(Carve(pool, c));
+        if (!block) return;
+        block->next = pool.freeLists[c];
+        pool.freeLists[c] = block;
+        ++pool.freeCounts[c];
+    }
 }
 
 void SetBulletMemoryGrowthHook(void (*hook)()) {

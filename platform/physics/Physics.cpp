@@ -59,6 +59,10 @@ void Collider::Describe(TypeBuilder<Collider>& t) {
     t.Field("center", &Collider::center);
 }
 
+void Collider::OnPrepare() {
+    PhysicsWorld::Of(GetWorld()).PrepareCollider(*this);
+}
+
 void Collider::OnEnable() {
     PhysicsWorld::Of(GetWorld()).RegisterCollider(*this);
 }
@@ -150,6 +154,10 @@ void RigidBody::Describe(TypeBuilder<RigidBody>& t) {
     t.Field("drag", &RigidBody::drag);
     t.Method("Sleep", &RigidBody::Sleep);
     t.Method("WakeUp", &RigidBody::WakeUp);
+}
+
+void RigidBody::OnPrepare() {
+    PhysicsWorld::Of(GetWorld()).PrepareBody(*this);
 }
 
 void RigidBody::OnEnable() {

@@ -116,6 +116,7 @@ public:
     // The point of the shape nearest to `point` (the point itself when inside).
     Vec3 ClosestPoint(Vec3 point) const;
 
+    void OnPrepare() override;
     void OnEnable() override;
     void OnDisable() override;
 
@@ -237,6 +238,7 @@ public:
     void AddImpulse(Vec3 impulse);
     void AddTorque(Vec3 torque);
 
+    void OnPrepare() override;
     void OnEnable() override;
     void OnDisable() override;
 
