@@ -31,6 +31,7 @@
 #include <vector>
 
 #include "app/GameApp.h"
+#include "flow/RegisterTypes.h"
 #include "kit/SaveManager.h"
 #include "platform/core/Log.h"
 #include "platform/physics/BulletMemory.h"
@@ -338,6 +339,7 @@ void PlayFloors(benchmark::State& state) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    Tarvo::flow::RegisterTypes();
     eng::Log::SetEchoToStderr(false);
     // Bullet's pool growing is an allocation too, though it calls no malloc.
     eng::SetBulletMemoryGrowthHook([] {
