@@ -81,7 +81,10 @@ void UIManager_Tarvo::OnFirstFrame() {
 void UIManager_Tarvo::InitUI() {
     UIManager::InitUI();
     // The floor progress is first shown in the middle of a play; its ticks are made now, at the load.
-    if (auto* progress = GetWorld().FindObjectOfType<UIFloorProgress>(true)) progress->Prepare();
+    // (A manager made in code alone has no world of its own: the current one is the game's.)
+    if (eng::World::HasCurrent())
+        if (auto* progress = eng::World::Current().FindObjectOfType<UIFloorProgress>(true))
+            progress->Prepare();
     Show(screens.startScreen, "startScreen");
 }
 
