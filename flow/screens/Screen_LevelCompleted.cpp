@@ -41,7 +41,7 @@ void Screen_LevelCompleted::OnCreate() {
 }
 
 int Screen_LevelCompleted::MaxKeyCount() {
-    Tarvo::UIManager_Tarvo* manager = Manager();
+    Tarvo::UIManager_Tarvo* manager = Tarvo::UIManager_Tarvo::Instance();
     return manager ? manager->MaxKeyCount() : static_cast<int>(keySteps.size());
 }
 
@@ -149,7 +149,8 @@ void Screen_LevelCompleted::OnEndDisplayKeySteps() {
 }
 
 void Screen_LevelCompleted::OnEndOutroAnimation() {
-    if (Tarvo::UIManager_Tarvo* manager = Manager()) manager->ScreenLevelCompleted_NotifyOutroEnd();
+    if (Tarvo::UIManager_Tarvo* manager = Tarvo::UIManager_Tarvo::Instance())
+        manager->ScreenLevelCompleted_NotifyOutroEnd();
 }
 
 namespace {
