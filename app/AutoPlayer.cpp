@@ -52,6 +52,20 @@ bool NearestEnemyOnScreen(eng::World& world, std::vector<Character*>& characters
     }
     return found;
 }
+// The in-game display's pause button, if it is loaded.
+const Brantik::UIButton* PauseButton() {
+    const Tarvo::UIManager_Tarvo* ui = Tarvo::UIManager_Tarvo::Instance();
+    return ui && ui->Screens().screen_hud ? ui->Screens().screen_hud->BTN_pause : nullptr;
+}
+// Whether a tap at `at` would press the pause button instead of reaching the world.
+bool OnPauseButton(const eng::Vec3& at) {
+    const Brantik::UIButton* pause = PauseButton();
+    if (!pause || !pause->IsActiveAndEnabled()) return false;
+    auto* rect = pause->GetObject().GetComponent<eng::RectTransform>();
+    if (!rect) return false;
+    eng::PixelRect r = rect->ScreenRect();
+    return at.x >= r.x && at.x <= r.x + r.width && at.y >= r.y && at.y <= r.y + r.height;
+}
 // The centre of a button on screen, if any is up. Taps go round the buttons that are up, the last
 // drawn (on top) first: a screen whose top button does nothing yet (a chest room's spent cell) still
 // gets its way out pressed.
@@ -60,9 +74,7 @@ bool ButtonOnScreen(eng::World& world, std::vector<Brantik::UIButton*>& buttons,
     buttons.clear();
     world.FindObjectsOfType(buttons);
     // The built-in player never pauses.
-    const Tarvo::UIManager_Tarvo* ui = Tarvo::UIManager_Tarvo::Instance();
-    const Brantik::UIButton* pause =
-        ui && ui->Screens().screen_hud ? ui->Screens().screen_hud->BTN_pause : nullptr;
+    const Brantik::UIButton* pause = PauseButton();
     std::erase_if(buttons, [pause](Brantik::UIButton* b) {
         if (!b->IsActiveAndEnabled() || b == pause) return true;
         auto* rect = b->GetObject().GetComponent<eng::RectTransform>();
@@ -235,6 +247,11 @@ void AutoPlayer::FeedAtSkill() {
         at = targetScreen;
         at.x += spread(aimError);
         at.y += spread(aimError);
+        // A player keeps the thumb off the pause button: an enemy behind it waits for a clearer look.
+        if (OnPauseButton(at)) {
+            target = nullptr;
+            return;
+        }
         shots[nextShot] = {target, frame};
         nextShot = (nextShot + 1) % shots.size();
         target = nullptr;

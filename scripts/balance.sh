@@ -6,12 +6,13 @@
 #   scripts/balance.sh [--runs N] [--floors "1 2 ..."] [--skills "novice average expert"]
 #                      [--jobs N] [--no-doc]
 #
-# Runs seeds 1..N on every floor at every skill (default 100), at most --jobs games at a time
-# (default 6, never more than the machine's cores). Uses the release build in build/release.
+# Runs seeds 1..N on every floor at every skill (default 40), at most --jobs games at a time
+# (default 6, never more than the machine's cores). Uses the release build in build/release, or the
+# binary TARVO_BALANCE_BIN names, on this checkout's content or the folder TARVO_BALANCE_CONTENT names.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-runs=100
+runs=40
 floors="1 2 3 4 5 6 7 8 9 10 11 12"
 skills="novice average expert"
 jobs=6
@@ -23,7 +24,7 @@ while [ $# -gt 0 ]; do
     --skills) skills="$2"; shift 2 ;;
     --jobs) jobs="$2"; shift 2 ;;
     --no-doc) write_doc=0; shift ;;
-    -h|--help) sed -n '2,11p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    -h|--help) sed -n '2,12p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
     *) echo "balance.sh: unknown option \"$1\" (see --help)" >&2; exit 2 ;;
   esac
 done
@@ -40,7 +41,7 @@ if [ -z "${TARVO_BALANCE_BIN:-}" ]; then
   TARVO_BALANCE_BIN=build/release/app/tarvo-headless
 fi
 export TARVO_BALANCE_BIN
-export TARVO_BALANCE_CONTENT="$PWD/content"
+export TARVO_BALANCE_CONTENT="${TARVO_BALANCE_CONTENT:-$PWD/content}"
 
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/tarvo-balance-XXXXXX")
 trap 'rm -rf "$scratch"' EXIT

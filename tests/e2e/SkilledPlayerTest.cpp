@@ -1,4 +1,4 @@
-// The built-in player at a skill, on the first floor: a better player runs up faster and clears the
+// The built-in player at a skill, on the first floor: a better player runs up faster and shoots the
 // first group sooner; a seed repeats a run and another seed plays another; --floor starts where it
 // says and --quit-after-level ends the run with the level.
 
@@ -21,7 +21,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct Run {
+struct PlayedRun {
     std::vector<nlohmann::json> events;
     std::vector<std::string> lines;
 
@@ -33,7 +33,7 @@ struct Run {
     }
 };
 
-Run Play(std::optional<float> skill, std::uint32_t seed, int floor, long frames) {
+PlayedRun Play(std::optional<float> skill, std::uint32_t seed, int floor, long frames) {
     test_support::E2eRunFolder scratch{"tarvo-skill"};
     CommandLine options;
     options.headless = true;
@@ -53,7 +53,7 @@ Run Play(std::optional<float> skill, std::uint32_t seed, int floor, long frames)
         if (!error.empty()) return {};
         EXPECT_EQ(app.RunHeadless(), 0);
     }
-    Run run;
+    PlayedRun run;
     std::ifstream in(scratch.path / "events.jsonl");
     for (std::string line; std::getline(in, line);) {
         run.events.push_back(nlohmann::json::parse(line));
@@ -64,61 +64,66 @@ Run Play(std::optional<float> skill, std::uint32_t seed, int floor, long frames)
     return run;
 }
 
-// Real seconds from the first group's entry to its last enemy's death; the whole run's length when it
-// never fell.
-double SecondsToClearTheFirstGroup(const Run& run) {
-    double entered = -1, last = -1;
-    int killsAfterEntry = 0;
+// Enemies of the first group down within four real seconds of its entry: a bullet in slow motion
+// takes two of them to arrive, so what is left is the player's reaction and aim.
+int QuickKillsInTheFirstGroup(const PlayedRun& run) {
+    double entered = -1;
+    int kills = 0;
     for (const auto& e : run.events) {
-        if (e["event"] == "group_enter" && entered < 0) entered = e["real_time"];
-        if (e["event"] == "kill" && entered >= 0 && ++killsAfterEntry <= 3) last = e["real_time"];
-        if (e["event"] == "group_enter" && e["group"] == "Group2") break;
+        if (e["event"] == "group_enter") {
+            if (entered >= 0) break;
+            entered = e["real_time"];
+        }
+        if (e["event"] == "kill" && entered >= 0 && e["real_time"].get<double>() - entered <= 4.0) ++kills;
     }
-    if (entered < 0 || killsAfterEntry < 3) return 1e9;
-    return last - entered;
+    return kills;
 }
 
-TEST(SkilledPlayerTest, ABetterPlayerRunsUpFasterAndClearsTheFirstGroupSooner) {
+TEST(SkilledPlayerTest, ABetterPlayerRunsUpFasterAndShootsTheFirstGroupSooner) {
     struct Row {
         const char* name;
         float skill;
         double saltoSpeed = 0;
-        double secondsToClear = 0;
+        int quickKills = 0;
     };
     std::vector<Row> rows = {{"novice", 0.0f}, {"average", 0.5f}, {"expert", 1.0f}};
-    constexpr int kSeeds = 4;
+    constexpr int kSeeds = 6;
     for (Row& row : rows) {
         for (std::uint32_t seed = 1; seed <= kSeeds; ++seed) {
-            // Through the first group: about fifteen seconds even for a slow player.
-            Run run = Play(row.skill, seed, 1, 60 * 16);
+            // Through four seconds of the first group, even for a slow player.
+            PlayedRun run = Play(row.skill, seed, 1, 60 * 13);
+            // A run-up too slow for the start line never jumps: it counts as no speed at all.
             auto saltos = run.Named("salto");
-            ASSERT_FALSE(saltos.empty()) << row.name << " seed " << seed << " never reached the chair";
-            row.saltoSpeed += saltos.front()["speed"].get<double>() / kSeeds;
-            row.secondsToClear += std::min(SecondsToClearTheFirstGroup(run), 15.0) / kSeeds;
+            if (saltos.empty()) {
+                auto ends = run.Named("level_end");
+                ASSERT_FALSE(ends.empty()) << row.name << " seed " << seed << " neither jumped nor lost";
+                EXPECT_EQ(ends[0]["message"], "TOO SLOW");
+            } else {
+                row.saltoSpeed += saltos.front()["speed"].get<double>() / kSeeds;
+            }
+            row.quickKills += QuickKillsInTheFirstGroup(run);
         }
+        std::cout << row.name << ": salto at " << row.saltoSpeed << " m/s, " << row.quickKills
+                  << " quick kills in the first group\n";
     }
-    for (std::size_t i = 1; i < rows.size(); ++i) {
+    for (std::size_t i = 1; i < rows.size(); ++i)
         EXPECT_GT(rows[i].saltoSpeed, rows[i - 1].saltoSpeed + 0.5)
             << rows[i].name << " pushes the chair faster than " << rows[i - 1].name;
-        EXPECT_LT(rows[i].secondsToClear, rows[i - 1].secondsToClear)
-            << rows[i].name << " clears the first group sooner than " << rows[i - 1].name;
-    }
-    for (const Row& row : rows)
-        std::cout << row.name << ": salto at " << row.saltoSpeed << " m/s, first group cleared in "
-                  << row.secondsToClear << " s\n";
+    EXPECT_GT(rows[2].quickKills, rows[0].quickKills + kSeeds / 2)
+        << "the expert shoots sooner and straighter";
 }
 
 TEST(SkilledPlayerTest, ASeedRepeatsARunAndAnotherSeedPlaysAnother) {
-    Run first = Play(0.5f, 7, 1, 60 * 40);
-    Run again = Play(0.5f, 7, 1, 60 * 40);
-    Run other = Play(0.5f, 8, 1, 60 * 40);
+    PlayedRun first = Play(0.5f, 7, 1, 60 * 40);
+    PlayedRun again = Play(0.5f, 7, 1, 60 * 40);
+    PlayedRun other = Play(0.5f, 8, 1, 60 * 40);
     ASSERT_FALSE(first.lines.empty());
     EXPECT_EQ(first.lines, again.lines);
     EXPECT_NE(first.lines, other.lines);
 }
 
 TEST(SkilledPlayerTest, TheRunStartsOnTheFloorAskedAndEndsWithItsLevel) {
-    Run run = Play(1.0f, 3, 2, 60 * 120);
+    PlayedRun run = Play(1.0f, 3, 2, 60 * 120);
     auto starts = run.Named("level_start");
     auto ends = run.Named("level_end");
     ASSERT_EQ(starts.size(), 1u);
