@@ -137,14 +137,13 @@ for skill in $skills; do
 done
 
 skill_lines=$(sed -n 's/^constexpr AutoPlayerSkill k\([A-Za-z]*\){[^,]*, *\([0-9.]*\)f, *\([0-9.]*\)f, *\([0-9.]*\)f};.*/| \1 | \2 | \3 | \4 |/p' app/AutoPlayerSkill.cpp)
-commit=$(git rev-parse --short HEAD 2>/dev/null || echo "?")
 {
   echo "# The difficulty curve, measured"
   echo
   echo "Written by \`scripts/balance.sh\` (do not edit by hand): the built-in player played each floor"
   echo "$runs times at each skill (\`--autoplay --autoplay-skill SKILL --seed N --floor F\`, seeds 1 to $runs),"
   echo "headless, from a fresh save standing on the floor. A run is won when the floor is won; \"TOO SLOW\""
-  echo "is a run-up too slow at the start line, \"YOU LOSE\" an enemy's shot. Measured at commit $commit in"
+  echo "is a run-up too slow at the start line, \"YOU LOSE\" an enemy's shot. Measured in"
   echo "$seconds s with $jobs games at a time."
   echo
   echo "## Win rates (per cent of the runs)"
