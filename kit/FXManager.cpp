@@ -2,6 +2,7 @@
 
 #include "kit/Pool.h"
 #include "platform/core/Object.h"
+#include "platform/core/TypeRegistry.h"
 #include "platform/fx/ParticleSystemComponent.h"
 
 namespace Brantik {

@@ -4,6 +4,7 @@
 #include "kit/SaveManager.h"
 #include "platform/core/Log.h"
 #include "platform/core/Object.h"
+#include "platform/core/TypeRegistry.h"
 
 namespace Quillane {
 

@@ -7,6 +7,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/Object.h"
 #include "platform/core/Random.h"
+#include "platform/core/TypeRegistry.h"
 #include "platform/graphics/Light.h"
 #include "platform/graphics/Material.h"
 #include "platform/graphics/Renderer.h"
@@ -193,6 +194,10 @@ void AssignRandomColorAtStart::OnFirstFrame() {
     float h = eng::Random::Value();
     float v = eng::Random::Value();
     mr->GetMaterial().SetMainColor(eng::Color::FromHSV(h, 0.8f, v, 1.0f));
+}
+
+void SkinItemCustomHDRParam::Describe(eng::TypeBuilder<SkinItemCustomHDRParam>& t) {
+    t.Base<SkinItemCustomParam>();
 }
 
 }  // namespace Brantik

@@ -8,6 +8,7 @@
 #include "platform/core/EventStream.h"
 #include "platform/core/Haptics.h"
 #include "platform/core/Object.h"
+#include "platform/core/TypeRegistry.h"
 #include "platform/fx/FeedbackPlayer.h"
 #include "platform/physics/Physics.h"
 #include "platform/tween/Tweens.h"

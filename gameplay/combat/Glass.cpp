@@ -5,6 +5,7 @@
 #include "platform/core/Haptics.h"
 #include "platform/core/Object.h"
 #include "platform/core/Random.h"
+#include "platform/core/TypeRegistry.h"
 #include "platform/fx/AudioSourceComponent.h"
 #include "platform/physics/Physics.h"
 

@@ -1,6 +1,7 @@
 #include "gameplay/player/Chair.h"
 
 #include "platform/core/Object.h"
+#include "platform/core/TypeRegistry.h"
 #include "platform/fx/AudioSourceComponent.h"
 #include "platform/physics/Physics.h"
 

@@ -5,6 +5,7 @@
 #include "gameplay/level/LevelLayout.h"
 #include "platform/camera/VirtualCamera.h"
 #include "platform/core/Object.h"
+#include "platform/core/TypeRegistry.h"
 
 namespace Brantik {
 
@@ -75,6 +76,10 @@ PathNode* Path::NextPathNode(PathNode* current) {
         return nodes.size() > 1 ? nodes[1] : nodes[0];
     }
     return nodes.front();
+}
+
+void PathNode::Describe(eng::TypeBuilder<PathNode>& t) {
+    t.Field("waitingTime", &PathNode::waitingTime);
 }
 
 }  // namespace Brantik

@@ -5,6 +5,7 @@
 #include "flow/UIManager_Tarvo.h"
 #include "platform/canvas/UIAnimation.h"
 #include "platform/core/Object.h"
+#include "platform/core/TypeRegistry.h"
 
 namespace Brantik {
 

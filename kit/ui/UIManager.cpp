@@ -3,6 +3,7 @@
 #include "kit/GameManager.h"
 #include "kit/SaveManager.h"
 #include "kit/ui/Screen.h"
+#include "platform/core/TypeRegistry.h"
 
 namespace Brantik {
 
@@ -25,6 +26,12 @@ void UIManager::HideAllScreens() {
 void UIManager::DisplayScreen(Screen* screen) {
     HideAllScreens();
     if (screen) screen->Display();
+}
+
+void UIManager::Describe(eng::TypeBuilder<UIManager>& t) {
+    t.Field("_screenParent", &UIManager::_screenParent)
+        .Field("nextScreenAfterPub", &UIManager::nextScreenAfterPub)
+        .Field("MaxKeyCount", &UIManager::maxKeyCount);
 }
 
 }  // namespace Brantik

@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <sstream>
 
 #include "platform/core/ContentCheck.h"
 #include "platform/core/EventStream.h"
 #include "platform/core/Log.h"
 #include "platform/core/Object.h"
+#include "platform/core/TypeRegistry.h"
 #include "platform/core/World.h"
 
 namespace eng {
@@ -31,7 +33,8 @@ const std::set<std::string> kObjectKeys = {"name",     "id",       "layer",     
 const std::set<std::string> kComponentKeys = {"type", "id", "enabled", "comment"};
 }  // namespace
 
-ContentLibrary::ContentLibrary(std::filesystem::path r) : root(std::move(r)) {
+ContentLibrary::ContentLibrary(std::filesystem::path r)
+    : root(std::move(r)), layersJson(std::make_unique<nlohmann::json>()) {
     currentLibrary = this;
 }
 
@@ -92,9 +95,9 @@ bool ContentLibrary::LoadIndex(std::string& error) {
     layerNames[0] = "Default";
     std::string layerError;
     if (auto layers = ReadJson("layers.json", layerError)) {
-        layersJson = *layers;
-        if (layersJson.contains("layers") && layersJson["layers"].is_array()) {
-            auto& list = layersJson["layers"];
+        *layersJson = *layers;
+        if (layersJson->contains("layers") && (*layersJson)["layers"].is_array()) {
+            auto& list = (*layersJson)["layers"];
             for (size_t i = 0; i < list.size() && i < 32; ++i)
                 if (list[i].is_string()) layerNames[i] = list[i].get<std::string>();
         }
@@ -108,6 +111,10 @@ bool ContentLibrary::LoadIndex(std::string& error) {
 std::string ContentLibrary::SceneNameAt(int index) const {
     if (index < 0 || index >= static_cast<int>(sceneList.size())) return {};
     return sceneList[static_cast<size_t>(index)];
+}
+
+const nlohmann::json& ContentLibrary::LayersJson() const {
+    return *layersJson;
 }
 
 int ContentLibrary::LayerIndex(std::string_view name) const {

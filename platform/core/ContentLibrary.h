@@ -30,14 +30,20 @@
 #include <filesystem>
 #include <map>
 #include <memory>
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 #include <set>
 #include <string>
 #include <vector>
 
-#include "platform/core/TypeRegistry.h"
+#include "platform/core/Asset.h"
+#include "platform/core/TemplateRef.h"
+#include "platform/core/TypeBuilderFwd.h"
 
 namespace eng {
+
+class LoadContext;
+struct TypeDesc;
+class Component;
 
 class World;
 class Scene;
@@ -76,7 +82,7 @@ public:
 
     int LayerIndex(std::string_view name) const;
     const std::string& LayerName(int index) const;
-    const nlohmann::json& LayersJson() const { return layersJson; }
+    const nlohmann::json& LayersJson() const;
 
     // Loads every scene, template and asset (no hooks run), runs every registered folder check and
     // every cross-file rule (ContentCheck.h), and returns how many problems were found; each is logged
@@ -113,7 +119,7 @@ private:
     std::filesystem::path root;
     std::vector<std::string> sceneList;
     std::vector<std::string> layerNames;
-    nlohmann::json layersJson;
+    std::unique_ptr<nlohmann::json> layersJson;  // never null
     std::map<std::string, std::unique_ptr<nlohmann::json>> templates;
     std::map<std::string, std::unique_ptr<Asset>> assets;
     std::set<std::string> assetsLoading;

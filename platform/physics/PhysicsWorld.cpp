@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <nlohmann/json.hpp>
 
 #include "platform/core/ContentLibrary.h"
 #include "platform/core/Log.h"

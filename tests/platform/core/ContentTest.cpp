@@ -1,5 +1,6 @@
 #include "CoreTestSupport.h"
 #include "platform/core/ContentLibrary.h"
+#include "platform/core/TypeRegistry.h"
 
 namespace {
 enum class Mood { Calm, Angry, Sleepy };
