@@ -227,8 +227,31 @@ void ContentLibrary::AddComponents(Object& object, const nlohmann::json& list, L
                          "the id \"" + node["id"].get<std::string>() + "\" is used twice here");
         }
         ApplyFields(*desc, desc->fromComponent(c), node, ctx, kComponentKeys);
+        if (std::any_of(desc->fields.begin(), desc->fields.end(), [](const FieldDesc& f) { return f.required; }))
+            withRequiredFields.push_back({c, desc, &node, ctx.file, ctx.path});
     }
     ctx.path = base;
+}
+
+void ContentLibrary::ReportMissingReferences() {
+    for (const LoadedComponent& loaded : withRequiredFields) {
+        // Removed again by an override of the file that copied it.
+        if (loaded.component->IsDestroyed() || loaded.component->GetObject().IsDestroyed()) continue;
+        const void* self = loaded.desc->fromComponent(loaded.component);
+        for (const FieldDesc& field : loaded.desc->fields) {
+            if (!field.required || field.isSet(self)) continue;
+            // A reference that was written but did not resolve has had its own warning.
+            auto written = loaded.node->find(field.name);
+            if (written != loaded.node->end() && !written->is_null()) continue;
+            std::string objectPath;
+            for (const Object* o = &loaded.component->GetObject(); o; o = o->Parent())
+                objectPath = o->Name() + (objectPath.empty() ? "" : "/" + objectPath);
+            std::string message = loaded.file + ": " + loaded.path + "/" + field.name + ": " + loaded.desc->name +
+                                  " needs \"" + field.name + "\" (on the object \"" + objectPath + "\")";
+            if (reportedMissing.insert(message).second) Log::Warning("content", message);
+        }
+    }
+    withRequiredFields.clear();
 }
 
 void ContentLibrary::ApplyOverrides(Object& instance, const nlohmann::json& list, LoadContext& ctx,
@@ -509,6 +532,7 @@ Scene* ContentLibrary::LoadScene(World& world, const std::string& name) {
         if (Object* o = BuildObject(world, objects[i], nullptr, &scene, ctx, 0)) roots.push_back(o);
     }
     ctx.ResolveAll();
+    ReportMissingReferences();
     world.EndBuild();
     world.ActivateNewTrees(roots);
     Log::Info("content", "loaded the scene " + name);
@@ -527,6 +551,7 @@ Object* ContentLibrary::Instantiate(World& world, const TemplateRef& templ, Obje
     Object* o =
         BuildObject(world, (*templ.tree)["root"], parent, parent ? parent->GetScene() : nullptr, ctx, 0);
     ctx.ResolveAll();
+    ReportMissingReferences();
     world.EndBuild();
     if (o) world.ActivateNewTree(*o);
     return o;

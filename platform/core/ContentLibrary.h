@@ -115,6 +115,9 @@ private:
                      const std::set<std::string>& reserved);
     void ApplyOverrides(Object& instance, const nlohmann::json& list, LoadContext& ctx, World& world,
                         int depth);
+    // Once the whole load has resolved: each required reference (TypeBuilder::Required) that the
+    // content left out, reported once a run with its file, path and object.
+    void ReportMissingReferences();
 
     std::filesystem::path root;
     std::vector<std::string> sceneList;
@@ -126,6 +129,14 @@ private:
     std::vector<std::unique_ptr<nlohmann::json>> retiredTemplates;
     std::vector<std::unique_ptr<Asset>> retiredAssets;
     std::string fatalError;
+    struct LoadedComponent {
+        Component* component;
+        const TypeDesc* desc;
+        const nlohmann::json* node;  // its entry, alive until the load returns
+        std::string file, path;
+    };
+    std::vector<LoadedComponent> withRequiredFields;
+    std::set<std::string> reportedMissing;
     // While CheckAll runs: where each loaded component was written, for the cross-file rules.
     std::map<const Component*, ContentOrigin>* origins = nullptr;
 

@@ -17,6 +17,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "platform/core/Assert.h"
 #include "platform/core/Asset.h"
 #include "platform/core/CallList.h"
 #include "platform/core/Component.h"
@@ -349,7 +350,8 @@ public:
     // Marks the field just described as a reference the type cannot work without (see FieldDesc).
     TypeBuilder& Required() {
         FieldDesc& f = desc.fields[lastField];
-        f.required = static_cast<bool>(f.isSet);
+        ENG_ASSERT(f.isSet, "only a reference (a pointer or a template) can be required");
+        f.required = true;
         return *this;
     }
 
