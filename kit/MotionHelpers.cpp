@@ -4,6 +4,7 @@
 #include <unordered_map>
 
 #include "platform/camera/CameraBrain.h"
+#include "platform/core/Assert.h"
 #include "platform/core/Log.h"
 #include "platform/core/Object.h"
 #include "platform/core/Random.h"
@@ -28,19 +29,19 @@ ENG_REGISTER_COMPONENT(JerseyBoneBreaker, "JerseyBoneBreaker");
 
 void TweenAxisMove::Describe(eng::TypeBuilder<TweenAxisMove>& t) {
     t.Field("_object", &TweenAxisMove::_object)
+        .Required()
         .Field("_type", &TweenAxisMove::_type)
         .Field("_addToAxis", &TweenAxisMove::_addToAxis)
         .Field("_duration", &TweenAxisMove::_duration);
 }
 
 void TweenAxisMove::OnCreate() {
-    if (!_object) return;
     _initialPosition = _object->Position();
     Cycle();
 }
 
 void TweenAxisMove::Cycle() {
-    if (!_object || _type == ObjectType::Void) return;
+    if (_type == ObjectType::Void) return;
     Vec3 axis = _type == ObjectType::X   ? Vec3::Right()
                 : _type == ObjectType::Y ? Vec3::Up()
                                          : Vec3::Forward();
@@ -53,6 +54,7 @@ void TweenAxisMove::Cycle() {
 
 void TweenPosition::Describe(eng::TypeBuilder<TweenPosition>& t) {
     t.Field("rt", &TweenPosition::rt)
+        .Required()
         .Field("duration", &TweenPosition::duration)
         .Field("position1", &TweenPosition::position1)
         .Field("position2", &TweenPosition::position2)
@@ -62,11 +64,10 @@ void TweenPosition::Describe(eng::TypeBuilder<TweenPosition>& t) {
 }
 
 void TweenPosition::OnCreate() {
-    if (rt) initialPosition = rt->LocalPosition();
+    initialPosition = rt->LocalPosition();
 }
 
 void TweenPosition::Step(int index) {
-    if (!rt) return;
     const Vec3 targets[] = {position1, position2, position3, position4, position5, initialPosition};
     eng::tweens::LocalMove(*rt, targets[index], duration).SetLink(this).OnComplete([this, index] {
         Step((index + 1) % 6);
@@ -75,6 +76,7 @@ void TweenPosition::Step(int index) {
 
 void TweenPositionPulse::Describe(eng::TypeBuilder<TweenPositionPulse>& t) {
     t.Field("rt", &TweenPositionPulse::rt)
+        .Required()
         .Field("position", &TweenPositionPulse::position)
         .Field("position2", &TweenPositionPulse::position2)
         .Field("duration", &TweenPositionPulse::duration)
@@ -82,7 +84,6 @@ void TweenPositionPulse::Describe(eng::TypeBuilder<TweenPositionPulse>& t) {
 }
 
 void TweenPositionPulse::Step(bool first) {
-    if (!rt) return;
     Vec3 p = rt->LocalPosition();
     p.x = first ? position : position2;
     eng::tweens::LocalMove(*rt, p, duration).SetEase(ease).SetLink(this).OnComplete([this, first] {
@@ -92,21 +93,22 @@ void TweenPositionPulse::Step(bool first) {
 
 void TweenPulse::Describe(eng::TypeBuilder<TweenPulse>& t) {
     t.Field("_rt", &TweenPulse::_rt)
+        .Required()
         .Field("_duration", &TweenPulse::_duration)
         .Field("ignoreTimeScale", &TweenPulse::ignoreTimeScale)
         .Field("_scale", &TweenPulse::_scale);
 }
 
 void TweenPulse::OnFirstFrame() {
-    if (_rt)
-        eng::tweens::Scale(*_rt, _scale, _duration)
-            .SetLoops(-1, eng::LoopType::Yoyo)
-            .SetUpdate(ignoreTimeScale)
-            .SetLink(this);
+    eng::tweens::Scale(*_rt, _scale, _duration)
+        .SetLoops(-1, eng::LoopType::Yoyo)
+        .SetUpdate(ignoreTimeScale)
+        .SetLink(this);
 }
 
 void TweenRotation::Describe(eng::TypeBuilder<TweenRotation>& t) {
     t.Field("rt", &TweenRotation::rt)
+        .Required()
         .Field("rotation", &TweenRotation::rotation)
         .Field("duration", &TweenRotation::duration)
         .Field("delay", &TweenRotation::delay)
@@ -114,11 +116,10 @@ void TweenRotation::Describe(eng::TypeBuilder<TweenRotation>& t) {
 }
 
 void TweenRotation::OnCreate() {
-    if (rt) initialRotation = rt->LocalRotation().EulerAngles();
+    initialRotation = rt->LocalRotation().EulerAngles();
 }
 
 void TweenRotation::Out() {
-    if (!rt) return;
     eng::tweens::LocalRotate(*rt, eng::Quat::Euler(rotation), duration)
         .SetDelay(delay)
         .SetEase(ease)
@@ -238,10 +239,11 @@ void AddForceOnEnable::Describe(eng::TypeBuilder<AddForceOnEnable>& t) {
 
 void AddForceOnEnable::OnCreate() {
     rb = GetObject().GetComponent<eng::RigidBody>();
+    ENG_ASSERT(rb, "AddForceOnEnable pushes the body of its own object");
 }
 
 void AddForceOnEnable::OnEnable() {
-    if (rb) rb->AddImpulse(force);
+    rb->AddImpulse(force);
 }
 
 void EnableRandomChild::OnCreate() {

@@ -1,5 +1,6 @@
 #include "kit/Sounds.h"
 
+#include "platform/core/Assert.h"
 #include "platform/core/Log.h"
 #include "platform/core/Object.h"
 #include "platform/core/Random.h"
@@ -33,22 +34,22 @@ void AudioClipList::PlayRandom() {
 }
 
 void PlaySound::Describe(eng::TypeBuilder<PlaySound>& t) {
-    t.Field("audioSource", &PlaySound::audioSource).Method("PlayNow", &PlaySound::PlayNow);
+    t.Field("audioSource", &PlaySound::audioSource).Required().Method("PlayNow", &PlaySound::PlayNow);
 }
 
 void PlaySound::PlayNow() {
-    if (audioSource) audioSource->Play();
+    audioSource->Play();
 }
 
 void PlaySoundOnFXDeath::OnCreate() {
     audioSource = GetObject().GetComponent<eng::AudioSourceComponent>();
     ps = GetObject().GetComponent<eng::ParticleSystemComponent>();
+    ENG_ASSERT(audioSource && ps, "PlaySoundOnFXDeath sits beside the sound and the particles it follows");
 }
 
 void PlaySoundOnFXDeath::OnUpdate() {
-    if (!ps) return;
     int count = ps->ParticleCount();
-    if (count < particlesNumber && audioSource) audioSource->Play();
+    if (count < particlesNumber) audioSource->Play();
     particlesNumber = count;
 }
 

@@ -25,7 +25,7 @@ void UIManager::HideAllScreens() {
 
 void UIManager::DisplayScreen(Screen* screen) {
     HideAllScreens();
-    if (screen) screen->Display();
+    if (screen) screen->Display();  // null hides every screen (a screen that content leaves out)
 }
 
 void UIManager::Describe(eng::TypeBuilder<UIManager>& t) {
