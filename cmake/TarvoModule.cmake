@@ -23,6 +23,21 @@ function(tarvo_module name dir)
   endif()
 endfunction()
 
+# tarvo_game_layer(NAME FOLDERS... DEPENDS DEPS...): one static library from every .cpp directly in
+# the given folders.
+function(tarvo_game_layer name)
+  cmake_parse_arguments(PARSE_ARGV 1 layer "" "" "DEPENDS")
+  set(globs "")
+  foreach(folder ${layer_UNPARSED_ARGUMENTS})
+    list(APPEND globs ${PROJECT_SOURCE_DIR}/${folder}/*.cpp)
+  endforeach()
+  file(GLOB sources CONFIGURE_DEPENDS ${globs})
+  add_library(${name} STATIC ${sources})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${name} PUBLIC ${layer_DEPENDS})
+  set_property(GLOBAL APPEND PROPERTY TARVO_WHOLE_ARCHIVES ${name})
+endfunction()
+
 # tarvo_test(NAME DIR DEPS...): one GoogleTest executable from every .cpp in DIR, registered with CTest.
 function(tarvo_test name dir)
   file(GLOB sources CONFIGURE_DEPENDS ${dir}/*.cpp)
@@ -31,11 +46,12 @@ function(tarvo_test name dir)
   endif()
   add_executable(${name} ${sources})
   target_link_libraries(${name} PRIVATE ${ARGN} GTest::gtest GTest::gtest_main)
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
   # A module's tests take that module whole; game tests take everything.
   if(name MATCHES "^tests_platform_")
     string(REPLACE "tests_platform_" "tarvo_platform_" module ${name})
     tarvo_link_whole(${name} ${module})
-  else()
+  elseif(ARGN)
     tarvo_link_whole(${name} ALL)
   endif()
   target_compile_definitions(${name} PRIVATE

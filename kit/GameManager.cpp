@@ -132,6 +132,9 @@ void GameManager::UIManager_NotifyClickNextLevel() {
 void GameManager::LevelManager_NotifyLevelFailed() {
     LevelFailed();
 }
+void GameManager::LevelManager_NotifyLevelFailed(const std::string&) {
+    LevelManager_NotifyLevelFailed();
+}
 void GameManager::LevelManager_NotifyLevelComplete() {
     LevelSuccess();
 }

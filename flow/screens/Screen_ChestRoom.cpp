@@ -167,16 +167,19 @@ void Screen_ChestRoom::DisplayMoreKeysOffer() {
 }
 
 void Screen_ChestRoom::BTN_moreKeys_OnClick() {
-    if (Tarvo::UIManager_Tarvo* manager = Manager()) manager->ScreenChestRoom_NotifyClickPub();
+    if (Tarvo::UIManager_Tarvo* manager = Tarvo::UIManager_Tarvo::Instance())
+        manager->ScreenChestRoom_NotifyClickPub();
 }
 
 void Screen_ChestRoom::BTN_noThanks_OnClick() {
-    if (Tarvo::UIManager_Tarvo* manager = Manager()) manager->ScreenChestRoom_NotifyClickSkip();
+    if (Tarvo::UIManager_Tarvo* manager = Tarvo::UIManager_Tarvo::Instance())
+        manager->ScreenChestRoom_NotifyClickSkip();
     isDisplayingAfterPub = false;
 }
 
 void Screen_ChestRoom::BTN_next_OnClick() {
-    if (Tarvo::UIManager_Tarvo* manager = Manager()) manager->ScreenChestRoom_NotifyClickNext();
+    if (Tarvo::UIManager_Tarvo* manager = Tarvo::UIManager_Tarvo::Instance())
+        manager->ScreenChestRoom_NotifyClickNext();
     isDisplayingAfterPub = false;
 }
 

@@ -51,7 +51,8 @@ void Screen_Debug_Rewarded::WriteTimeLeft() {
 void Screen_Debug_Rewarded::FinishVideo() {
     if (finished) return;
     finished = true;
-    if (Tarvo::UIManager_Tarvo* manager = Manager()) manager->ScreenDebugRewarded_NotifyFinishVideo();
+    if (Tarvo::UIManager_Tarvo* manager = Tarvo::UIManager_Tarvo::Instance())
+        manager->ScreenDebugRewarded_NotifyFinishVideo();
 }
 
 }  // namespace Brantik

@@ -73,7 +73,7 @@ void Screen_HUD::OnDisable() {
 }
 
 void Screen_HUD::BTN_pause_OnClick() {
-    if (Tarvo::UIManager_Tarvo* ui = Manager()) ui->ScreenHUD_NotifyClickPause();
+    if (Tarvo::UIManager_Tarvo* ui = Tarvo::UIManager_Tarvo::Instance()) ui->ScreenHUD_NotifyClickPause();
 }
 
 void Screen_HUD::SetPauseButtonShown(bool shown) {

@@ -42,7 +42,7 @@ void Screen_LevelCompleted::OnCreate() {
 }
 
 int Screen_LevelCompleted::MaxKeyCount() {
-    Tarvo::UIManager_Tarvo* manager = Manager();
+    Tarvo::UIManager_Tarvo* manager = Tarvo::UIManager_Tarvo::Instance();
     return manager ? manager->MaxKeyCount() : static_cast<int>(keySteps.size());
 }
 
@@ -150,7 +150,8 @@ void Screen_LevelCompleted::OnEndDisplayKeySteps() {
 }
 
 void Screen_LevelCompleted::OnEndOutroAnimation() {
-    if (Tarvo::UIManager_Tarvo* manager = Manager()) manager->ScreenLevelCompleted_NotifyOutroEnd();
+    if (Tarvo::UIManager_Tarvo* manager = Tarvo::UIManager_Tarvo::Instance())
+        manager->ScreenLevelCompleted_NotifyOutroEnd();
 }
 
 namespace {

@@ -39,7 +39,8 @@ void Screen_LevelCompleted_ChestRoom::Display() {
 }
 
 void Screen_LevelCompleted_ChestRoom::BTN_chestRoom_OnClick() {
-    if (Tarvo::UIManager_Tarvo* manager = Manager()) manager->ScreenLevelCompletedChestRoom_NotifyOutroEnd();
+    if (Tarvo::UIManager_Tarvo* manager = Tarvo::UIManager_Tarvo::Instance())
+        manager->ScreenLevelCompletedChestRoom_NotifyOutroEnd();
 }
 
 }  // namespace Brantik

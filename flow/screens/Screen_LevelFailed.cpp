@@ -28,7 +28,8 @@ void Screen_LevelFailed::OnDisable() {
 }
 
 void Screen_LevelFailed::BTN_tryAgain_OnClick() {
-    if (Tarvo::UIManager_Tarvo* manager = Manager()) manager->ScreenLevelFailed_NotifyTryAgain();
+    if (Tarvo::UIManager_Tarvo* manager = Tarvo::UIManager_Tarvo::Instance())
+        manager->ScreenLevelFailed_NotifyTryAgain();
 }
 
 }  // namespace Brantik

@@ -49,7 +49,8 @@ void Screen_RewardWon::Display() {
 void Screen_RewardWon::BTN_claim_OnClick() {
     if (claimed) return;
     claimed = true;
-    if (Tarvo::UIManager_Tarvo* manager = Manager()) manager->ScreenRewardWon_NotifyClickClaim();
+    if (Tarvo::UIManager_Tarvo* manager = Tarvo::UIManager_Tarvo::Instance())
+        manager->ScreenRewardWon_NotifyClickClaim();
 }
 
 }  // namespace Brantik

@@ -1,9 +1,9 @@
 #include "gameplay/characters/MainCharacter.h"
 
-#include "flow/LevelManager_Tarvo.h"
 #include "gameplay/characters/Character_Body.h"
 #include "gameplay/combat/Weapon.h"
 #include "gameplay/combat/WeaponSettings.h"
+#include "gameplay/level/LevelManager_Tarvo.h"
 #include "kit/GameManager.h"
 #include "platform/anim/Animator.h"
 #include "platform/core/ContentLibrary.h"

@@ -1,6 +1,5 @@
 #include "gameplay/combat/Enemy.h"
 
-#include "flow/GameManager_Tarvo.h"
 #include "gameplay/characters/CharacterAnimParams.h"
 #include "gameplay/characters/Character_Body.h"
 #include "kit/SaveManager.h"
@@ -132,7 +131,6 @@ void Enemy::Die() {
     }
     if (eng::EventStream::Enabled())
         eng::EventStream::Emit("kill", {{"who", GetObject().Name()}, {"chain", chainKillCount}});
-    if (GameManager_Tarvo* gm = GameManager_Tarvo::Instance()) gm->AddScore(chainKillCount * 100);
     OnKillScored.Invoke(this, chainKillCount * 100);
 
     if (_body) _body->BecomeCorpse();

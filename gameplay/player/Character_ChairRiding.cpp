@@ -1,9 +1,9 @@
 #include "gameplay/player/Character_ChairRiding.h"
 
-#include "flow/LevelManager_Tarvo.h"
 #include "gameplay/characters/CharacterAnimParams.h"
 #include "gameplay/characters/Character_Body.h"
 #include "gameplay/characters/MainCharacter.h"
+#include "gameplay/level/LevelManager_Tarvo.h"
 #include "gameplay/player/Chair.h"
 #include "platform/anim/Animator.h"
 #include "platform/core/Object.h"

@@ -2,13 +2,13 @@
 
 #include <algorithm>
 
-#include "flow/LevelManager_Tarvo.h"
 #include "gameplay/characters/CharacterAnimParams.h"
 #include "gameplay/characters/Character_Body.h"
 #include "gameplay/combat/EndLevelSequence.h"
 #include "gameplay/combat/TapFastSequence.h"
 #include "gameplay/combat/Trigger.h"
 #include "gameplay/level/LevelLayout.h"
+#include "gameplay/level/LevelManager_Tarvo.h"
 #include "gameplay/player/Chair.h"
 #include "gameplay/player/Character_RunToChairTransition.h"
 #include "platform/anim/Animator.h"

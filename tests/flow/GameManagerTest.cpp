@@ -14,11 +14,11 @@
 #include <vector>
 
 #include "flow/GameManager_Tarvo.h"
-#include "flow/LevelManager_Tarvo.h"
 #include "gameplay/characters/Character_Body.h"
 #include "gameplay/characters/MainCharacter.h"
 #include "gameplay/combat/TapFastSequence.h"
 #include "gameplay/combat/TauntSequence.h"
+#include "gameplay/level/LevelManager_Tarvo.h"
 #include "kit/SaveManager.h"
 #include "kit/ui/UIManager.h"
 #include "platform/core/ContentLibrary.h"
