@@ -8,8 +8,6 @@
 
 namespace Quillane {
 
-ENG_REGISTER_COMPONENT(Loader, "Loader");
-
 void Loader::Describe(eng::TypeBuilder<Loader>& t) {
     t.Field("levelGenerator", &Loader::levelGenerator).Required().Field("show_UI", &Loader::show_UI);
 }

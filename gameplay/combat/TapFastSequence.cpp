@@ -12,8 +12,6 @@
 
 namespace Tarvo {
 
-ENG_REGISTER_COMPONENT(TapFastSequence, "TapFastSequence");
-
 void TapFastSequence::StartSequence() {
     Sequence::StartSequence();
     tapSequenceUI = uiInstance;

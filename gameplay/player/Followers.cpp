@@ -9,11 +9,6 @@
 
 namespace Brantik {
 
-ENG_REGISTER_COMPONENT(FollowTarget, "FollowTarget");
-ENG_REGISTER_COMPONENT(FollowTargetRotation, "FollowTargetRotation");
-ENG_REGISTER_COMPONENT(PathNode, "PathNode");
-ENG_REGISTER_COMPONENT(Path, "Path");
-
 void FollowTarget::Describe(eng::TypeBuilder<FollowTarget>& t) {
     t.Field("target", &FollowTarget::target)
         .Field("updateMode", &FollowTarget::updateMode)
@@ -85,8 +80,6 @@ void PathNode::Describe(eng::TypeBuilder<PathNode>& t) {
 }  // namespace Brantik
 
 namespace Tarvo {
-
-ENG_REGISTER_COMPONENT(CameraManager, "CameraManager");
 
 void CameraManager::Describe(eng::TypeBuilder<CameraManager>& t) {
     t.Field("vCamEnd", &CameraManager::vCamEnd);

@@ -25,6 +25,4 @@ void ParticleEffect::Describe(TypeBuilder<ParticleEffect>& t) {
     t.Field("settings", &ParticleEffect::settings);
 }
 
-ENG_REGISTER_ASSET(ParticleEffect, "ParticleEffect");
-
 }  // namespace eng

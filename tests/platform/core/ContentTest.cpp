@@ -57,7 +57,6 @@ public:
             .Field("spawn", &Settings::spawn);
     }
 };
-ENG_REGISTER_COMPONENT(Settings, "TestSettings");
 
 // A component that cannot work without its partner.
 class Leash : public eng::Component {
@@ -73,6 +72,7 @@ ENG_REGISTER_COMPONENT(Leash, "TestLeash");
 class ContentTest : public coretest::WorldTest {
 protected:
     ContentTest() {
+        eng::TypeRegistry::RegisterComponent<Settings>("TestSettings");
         content.Write("scenes.json", R"({"scenes": ["Good"]})");
         content.Write("layers.json", R"({"layers": ["Default", "", "", "", "", "", "Player", "Enemy"]})");
         content.Write("templates/Crate.json", R"({"root": {"name": "Crate", "active": true,
