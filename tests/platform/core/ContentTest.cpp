@@ -67,12 +67,12 @@ public:
         b.Field("partner", &Leash::partner).Required().Field("post", &Leash::post);
     }
 };
-ENG_REGISTER_COMPONENT(Leash, "TestLeash");
 
 class ContentTest : public coretest::WorldTest {
 protected:
     ContentTest() {
         eng::TypeRegistry::RegisterComponent<Settings>("TestSettings");
+        eng::TypeRegistry::RegisterComponent<Leash>("TestLeash");
         content.Write("scenes.json", R"({"scenes": ["Good"]})");
         content.Write("layers.json", R"({"layers": ["Default", "", "", "", "", "", "Player", "Enemy"]})");
         content.Write("templates/Crate.json", R"({"root": {"name": "Crate", "active": true,
