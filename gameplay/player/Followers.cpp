@@ -22,7 +22,7 @@ void FollowTarget::OnFirstFrame() {
 }
 
 void FollowTarget::Follow() {
-    if (!target) return;
+    if (!target) return;  // a template's follower waits for the copy's user to name what it follows
     eng::Vec3 p = target->Position() + startOffset;
     eng::Vec3 own = GetObject().Position();
     GetObject().SetPosition({xAxis ? p.x : own.x, yAxis ? p.y : own.y, zAxis ? p.z : own.z});
@@ -36,7 +36,7 @@ void FollowTargetRotation::Describe(eng::TypeBuilder<FollowTargetRotation>& t) {
 }
 
 void FollowTargetRotation::Follow() {
-    if (!target) return;
+    if (!target) return;  // as FollowTarget: named by the copy's user, if at all
     if (!smoothing) {
         GetObject().SetRotation(target->Rotation());
         return;
