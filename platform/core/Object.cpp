@@ -198,6 +198,7 @@ Component* Object::AttachComponent(std::unique_ptr<Component> component, std::ui
     c->object = this;
     c->phases = phases;
     c->typeDesc = desc;
+    world->IssueHandle(*c);
     components.push_back(c);
     if (world->building == 0 && activeInHierarchy) {
         world->RunCreate(*c);
