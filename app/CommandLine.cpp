@@ -59,6 +59,8 @@ const char* UsageText() {
            "  --record FILE             write every pointer and key event the game gets as an input "
            "script\n"
            "  --check-content           validate every content file and exit\n"
+           "  --map N FILE.png          draw a top-down plan of floor N (walls, desks, lines, group\n"
+           "                            triggers, enemies by kind, hazards, the ride) and exit\n"
            "  --screenshot FILE         (window) write a PNG of the frame given by --at-frame, then exit\n"
            "  --at-frame N              the frame for --screenshot (default 60)\n"
            "  --gles                    (window) an OpenGL ES 3.0 context, as on a phone\n"
@@ -104,6 +106,17 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
             auto v = value("a folder");
             if (!v) return std::nullopt;
             cl.contentDir = *v;
+        } else if (a == "--map") {
+            auto v = value("a floor number and a PNG file");
+            if (!v) return std::nullopt;
+            int floor = 0;
+            if (!ParseNumber(*v, floor) || floor < 1)
+                return error = "--map: expected a floor number from 1, found \"" + *v + "\"", std::nullopt;
+            auto file = value("a PNG file after the floor number");
+            if (!file) return std::nullopt;
+            if (file->empty()) return error = "--map: the PNG file name is empty", std::nullopt;
+            cl.mapFloor = floor;
+            cl.mapFile = *file;
         } else if (a == "--frames") {
             auto v = value("a number of frames");
             if (!v) return std::nullopt;

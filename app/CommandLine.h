@@ -26,6 +26,8 @@ struct CommandLine {
     bool gles = false;
     int windowWidth = 540;
     int windowHeight = 960;
+    std::optional<int> mapFloor;  // --map N FILE
+    std::string mapFile;
     bool benchFrames = false;
     long benchFrameCount = 0;
 };

@@ -8,8 +8,10 @@
 #include <vector>
 
 #include "app/CommandLine.h"
+#include "app/FloorMap.h"
 #include "app/GameApp.h"
 #include "app/LayoutReport.h"
+#include "flow/RegisterTypes.h"
 #include "platform/core/HeapCount.h"
 #include "platform/core/Log.h"
 
@@ -99,6 +101,7 @@ int RunWindowModule(const Tarvo::CommandLine& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    Tarvo::flow::RegisterTypes();
     std::vector<std::string> args(argv + 1, argv + argc);
     std::string error;
     auto options = Tarvo::ParseCommandLine(args, error);
@@ -119,6 +122,18 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "layout report: every text of every screen fits at every size\n");
         return problems == 0 ? 0 : 1;
     }
+#ifndef __EMSCRIPTEN__
+    if (options->mapFloor) {
+        int code = Tarvo::RunFloorMap(
+            options->contentDir.empty() ? Tarvo::DefaultContentFolder() : options->contentDir,
+            *options->mapFloor, options->mapFile, error);
+        if (code != 0)
+            std::fprintf(stderr, "tarvo: %s\n", error.c_str());
+        else
+            std::printf("floor %d: plan written to %s\n", *options->mapFloor, options->mapFile.c_str());
+        return code;
+    }
+#endif
     if (options->checkContent) {
         eng::ContentLibrary library(options->contentDir.empty() ? Tarvo::DefaultContentFolder()
                                                                 : options->contentDir);

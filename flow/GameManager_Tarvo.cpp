@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <vector>
 
-#include "flow/LevelManager_Tarvo.h"
 #include "flow/UIManager_Tarvo.h"
 #include "gameplay/characters/MainCharacter.h"
+#include "gameplay/combat/Enemy.h"
 #include "gameplay/combat/TapFastSequence.h"
 #include "gameplay/combat/TauntSequence.h"
+#include "gameplay/level/LevelManager_Tarvo.h"
+#include "gameplay/player/Character_EndLevelSequence.h"
 #include "kit/GameDataRepair.h"
 #include "kit/SaveManager.h"
 #include "platform/core/EventStream.h"
@@ -18,8 +20,6 @@
 #include "platform/fx/FeedbackPlayer.h"
 
 namespace Tarvo {
-
-ENG_REGISTER_COMPONENT(GameManager_Tarvo, "GameManager_Tarvo");
 
 void GameManager_Tarvo::Describe(eng::TypeBuilder<GameManager_Tarvo>& t) {
     t.Base<Brantik::GameManager>()
@@ -35,10 +35,17 @@ void GameManager_Tarvo::Describe(eng::TypeBuilder<GameManager_Tarvo>& t) {
 void GameManager_Tarvo::OnCreate() {
     GameManager::OnCreate();
     instance = this;
+    // From creation on, so the score is added before the display (subscribed on its first frame)
+    // pops the points.
+    Enemy::OnKillScored.Add(this, &GameManager_Tarvo::Enemy_OnKillScored);
+    Character_EndLevelSequence::OnFinishStarted.Add(this, &GameManager_Tarvo::EndLevelSequence_NotifyStart);
 }
 
 void GameManager_Tarvo::OnDestroy() {
     GameManager::OnDestroy();
+    Enemy::OnKillScored.Remove(this, &GameManager_Tarvo::Enemy_OnKillScored);
+    Character_EndLevelSequence::OnFinishStarted.Remove(this,
+                                                       &GameManager_Tarvo::EndLevelSequence_NotifyStart);
     if (watchedCharacter && watchedCharacter == MainCharacter::Instance())
         watchedCharacter->OnDeathInstance.Remove(this, &GameManager_Tarvo::Maincharacter_OnDeath);
     watchedCharacter = nullptr;
@@ -87,6 +94,10 @@ void GameManager_Tarvo::AddScore(int scoreBonus) {
     if (eng::EventStream::Enabled())
         eng::EventStream::Emit("score", {{"score", score}, {"bonus", scoreBonus}});
     if (UIManager_Tarvo* ui = UIManager_Tarvo::Instance()) ui->UpdateScore(score);
+}
+
+void GameManager_Tarvo::Enemy_OnKillScored(Enemy*, int points) {
+    AddScore(points);
 }
 
 void GameManager_Tarvo::RegisterEndLevelScore() {

@@ -13,6 +13,7 @@ class FeedbackPlayer;
 
 namespace Tarvo {
 
+class Enemy;
 class MainCharacter;
 class TauntSequence;
 class TapFastSequence;
@@ -28,9 +29,10 @@ public:
     void RegisterEndLevelScore();
     void StartTapFastSequence();
     void EndLevelSequence_NotifyStart();
+    void Enemy_OnKillScored(Enemy* enemy, int points);
 
     void LevelManager_NotifyLevelComplete() override;
-    void LevelManager_NotifyLevelFailed(const std::string& loseMessage);
+    void LevelManager_NotifyLevelFailed(const std::string& loseMessage) override;
     using Brantik::GameManager::LevelManager_NotifyLevelFailed;
 
     void OnCreate() override;

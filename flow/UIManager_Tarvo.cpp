@@ -9,6 +9,7 @@
 #include "gameplay/characters/Character_Body.h"
 #include "gameplay/combat/Enemy.h"
 #include "gameplay/combat/WeaponManager.h"
+#include "gameplay/player/Character_ChairShooting.h"
 #include "kit/GameDataRepair.h"
 #include "kit/GameManager.h"
 #include "kit/SaveManager.h"
@@ -18,8 +19,6 @@
 namespace Tarvo {
 
 using Brantik::SaveManager;
-
-ENG_REGISTER_COMPONENT(UIManager_Tarvo, "UIManager_Tarvo");
 
 void UIManager_Tarvo::Describe(eng::TypeBuilder<UIManager_Tarvo>& t) {
     t.Base<Brantik::UIManager>()
@@ -56,10 +55,12 @@ void UIManager_Tarvo::Describe(eng::TypeBuilder<UIManager_Tarvo>& t) {
 void UIManager_Tarvo::OnCreate() {
     UIManager::OnCreate();
     instance = this;
+    Character_ChairShooting::OnTutorialWanted.Add(this, &UIManager_Tarvo::DisplayTutorial);
 }
 
 void UIManager_Tarvo::OnDestroy() {
     UIManager::OnDestroy();
+    Character_ChairShooting::OnTutorialWanted.Remove(this, &UIManager_Tarvo::DisplayTutorial);
     Enemy::OnChainKill.Remove(this, &UIManager_Tarvo::DisplayKillFeedbacks);
     Enemy::OnKillScored.Remove(this, &UIManager_Tarvo::Enemy_OnKillScored);
     if (instance == this) instance = nullptr;

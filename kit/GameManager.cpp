@@ -12,8 +12,6 @@
 
 namespace Brantik {
 
-ENG_REGISTER_COMPONENT(GameManager, "GameManager");
-
 void GameManager::OnCreate() {
     current = this;
     GameBehaviour::OnEnabling.Add(this, &GameManager::GameBehaviour_OnEnabling);
@@ -130,6 +128,9 @@ void GameManager::UIManager_NotifyClickNextLevel() {
 }
 void GameManager::LevelManager_NotifyLevelFailed() {
     LevelFailed();
+}
+void GameManager::LevelManager_NotifyLevelFailed(const std::string&) {
+    LevelManager_NotifyLevelFailed();
 }
 void GameManager::LevelManager_NotifyLevelComplete() {
     LevelSuccess();

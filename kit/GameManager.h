@@ -33,6 +33,8 @@ public:
     virtual void UIManager_NotifyClickStartGame();
     virtual void UIManager_NotifyClickNextLevel();
     virtual void LevelManager_NotifyLevelFailed();
+    // A failure with the message the player is shown ("TOO SLOW"); the kit has no message to show.
+    virtual void LevelManager_NotifyLevelFailed(const std::string& loseMessage);
     virtual void LevelManager_NotifyLevelComplete();
 
     void OnCreate() override;

@@ -22,6 +22,25 @@ def one_line(value):
         return "[" + ", ".join(one_line(v) for v in value) + "]"
     return json.dumps(value, ensure_ascii=False)
 
+def pack(value, depth, lead):
+    # A template copy whose settings each fit on a line is written as a paragraph: as many settings a
+    # line as fit, so an enemy of a level takes two lines, not ten. None when a setting needs lines.
+    pairs = [json.dumps(k, ensure_ascii=False) + ": " + one_line(v) for k, v in value.items()]
+    inner = " " * (depth + 1)
+    if any(len(inner) + len(p) + 2 > WIDTH for p in pairs):
+        return None
+    lines, line, start = [], "{", lead
+    for i, p in enumerate(pairs):
+        end = "}" if i == len(pairs) - 1 else ","
+        piece = p if line in ("{", inner) else " " + p
+        # One column kept for the comma or bracket that may follow the copy.
+        if line not in ("{", inner) and start + len(line) + len(piece) + len(end) + 1 > WIDTH:
+            lines.append(line)
+            line, start, piece = inner, 0, p
+        line += piece + end
+    lines.append(line)
+    return "\n".join(lines)
+
 def dump(value, depth, lead=0):
     # lead: the characters already on the line before the value (indent and key).
     pad = " " * depth
@@ -30,6 +49,10 @@ def dump(value, depth, lead=0):
         if lead + len(flat) + 1 <= WIDTH:
             return flat
     inner = " " * (depth + 1)
+    if isinstance(value, dict) and "template" in value:
+        packed = pack(value, depth, lead)
+        if packed:
+            return packed
     if isinstance(value, dict):
         if not value:
             return "{}"

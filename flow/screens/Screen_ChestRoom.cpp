@@ -16,8 +16,6 @@
 
 namespace Brantik {
 
-ENG_REGISTER_COMPONENT(Screen_ChestRoom, "Screen_ChestRoom");
-
 void Screen_ChestRoom::Describe(eng::TypeBuilder<Screen_ChestRoom>& t) {
     t.Base<Screen>()
         .Field("keyGroup", &Screen_ChestRoom::keyGroup)
@@ -166,16 +164,19 @@ void Screen_ChestRoom::DisplayMoreKeysOffer() {
 }
 
 void Screen_ChestRoom::BTN_moreKeys_OnClick() {
-    if (Tarvo::UIManager_Tarvo* manager = Manager()) manager->ScreenChestRoom_NotifyClickPub();
+    if (Tarvo::UIManager_Tarvo* manager = Tarvo::UIManager_Tarvo::Instance())
+        manager->ScreenChestRoom_NotifyClickPub();
 }
 
 void Screen_ChestRoom::BTN_noThanks_OnClick() {
-    if (Tarvo::UIManager_Tarvo* manager = Manager()) manager->ScreenChestRoom_NotifyClickSkip();
+    if (Tarvo::UIManager_Tarvo* manager = Tarvo::UIManager_Tarvo::Instance())
+        manager->ScreenChestRoom_NotifyClickSkip();
     isDisplayingAfterPub = false;
 }
 
 void Screen_ChestRoom::BTN_next_OnClick() {
-    if (Tarvo::UIManager_Tarvo* manager = Manager()) manager->ScreenChestRoom_NotifyClickNext();
+    if (Tarvo::UIManager_Tarvo* manager = Tarvo::UIManager_Tarvo::Instance())
+        manager->ScreenChestRoom_NotifyClickNext();
     isDisplayingAfterPub = false;
 }
 

@@ -11,8 +11,6 @@
 
 namespace Brantik {
 
-ENG_REGISTER_COMPONENT(Screen_Debug_Rewarded, "Screen_Debug_Rewarded");
-
 void Screen_Debug_Rewarded::Describe(eng::TypeBuilder<Screen_Debug_Rewarded>& t) {
     t.Base<Screen>()
         .Field("videoDuration", &Screen_Debug_Rewarded::videoDuration)
@@ -50,7 +48,8 @@ void Screen_Debug_Rewarded::WriteTimeLeft() {
 void Screen_Debug_Rewarded::FinishVideo() {
     if (finished) return;
     finished = true;
-    if (Tarvo::UIManager_Tarvo* manager = Manager()) manager->ScreenDebugRewarded_NotifyFinishVideo();
+    if (Tarvo::UIManager_Tarvo* manager = Tarvo::UIManager_Tarvo::Instance())
+        manager->ScreenDebugRewarded_NotifyFinishVideo();
 }
 
 }  // namespace Brantik

@@ -17,8 +17,6 @@
 
 namespace Brantik {
 
-ENG_REGISTER_COMPONENT(Screen_HUD, "Screen_HUD");
-
 void Screen_HUD::Describe(eng::TypeBuilder<Screen_HUD>& t) {
     t.Base<Screen>()
         .Field("TXT_currency", &Screen_HUD::TXT_currency)
@@ -72,7 +70,7 @@ void Screen_HUD::OnDisable() {
 }
 
 void Screen_HUD::BTN_pause_OnClick() {
-    if (Tarvo::UIManager_Tarvo* ui = Manager()) ui->ScreenHUD_NotifyClickPause();
+    if (Tarvo::UIManager_Tarvo* ui = Tarvo::UIManager_Tarvo::Instance()) ui->ScreenHUD_NotifyClickPause();
 }
 
 void Screen_HUD::SetPauseButtonShown(bool shown) {

@@ -15,8 +15,6 @@
 
 namespace Brantik {
 
-ENG_REGISTER_COMPONENT(Screen_LevelCompleted, "Screen_LevelCompleted");
-
 void Screen_LevelCompleted::Describe(eng::TypeBuilder<Screen_LevelCompleted>& t) {
     t.Base<Screen>()
         .Field("keySteps", &Screen_LevelCompleted::keySteps)
@@ -41,7 +39,7 @@ void Screen_LevelCompleted::OnCreate() {
 }
 
 int Screen_LevelCompleted::MaxKeyCount() {
-    Tarvo::UIManager_Tarvo* manager = Manager();
+    Tarvo::UIManager_Tarvo* manager = Tarvo::UIManager_Tarvo::Instance();
     return manager ? manager->MaxKeyCount() : static_cast<int>(keySteps.size());
 }
 
@@ -149,7 +147,8 @@ void Screen_LevelCompleted::OnEndDisplayKeySteps() {
 }
 
 void Screen_LevelCompleted::OnEndOutroAnimation() {
-    if (Tarvo::UIManager_Tarvo* manager = Manager()) manager->ScreenLevelCompleted_NotifyOutroEnd();
+    if (Tarvo::UIManager_Tarvo* manager = Tarvo::UIManager_Tarvo::Instance())
+        manager->ScreenLevelCompleted_NotifyOutroEnd();
 }
 
 namespace {

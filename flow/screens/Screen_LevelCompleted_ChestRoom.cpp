@@ -9,8 +9,6 @@
 
 namespace Brantik {
 
-ENG_REGISTER_COMPONENT(Screen_LevelCompleted_ChestRoom, "Screen_LevelCompleted_ChestRoom");
-
 void Screen_LevelCompleted_ChestRoom::Describe(eng::TypeBuilder<Screen_LevelCompleted_ChestRoom>& t) {
     t.Base<Screen>()
         .Field("BTN_chestRoom", &Screen_LevelCompleted_ChestRoom::BTN_chestRoom)
@@ -38,7 +36,8 @@ void Screen_LevelCompleted_ChestRoom::Display() {
 }
 
 void Screen_LevelCompleted_ChestRoom::BTN_chestRoom_OnClick() {
-    if (Tarvo::UIManager_Tarvo* manager = Manager()) manager->ScreenLevelCompletedChestRoom_NotifyOutroEnd();
+    if (Tarvo::UIManager_Tarvo* manager = Tarvo::UIManager_Tarvo::Instance())
+        manager->ScreenLevelCompletedChestRoom_NotifyOutroEnd();
 }
 
 }  // namespace Brantik

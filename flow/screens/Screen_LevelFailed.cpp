@@ -6,8 +6,6 @@
 
 namespace Brantik {
 
-ENG_REGISTER_COMPONENT(Screen_LevelFailed, "Screen_LevelFailed");
-
 void Screen_LevelFailed::Describe(eng::TypeBuilder<Screen_LevelFailed>& t) {
     t.Base<Screen>()
         .Field("BTN_tryAgain", &Screen_LevelFailed::BTN_tryAgain)
@@ -27,7 +25,8 @@ void Screen_LevelFailed::OnDisable() {
 }
 
 void Screen_LevelFailed::BTN_tryAgain_OnClick() {
-    if (Tarvo::UIManager_Tarvo* manager = Manager()) manager->ScreenLevelFailed_NotifyTryAgain();
+    if (Tarvo::UIManager_Tarvo* manager = Tarvo::UIManager_Tarvo::Instance())
+        manager->ScreenLevelFailed_NotifyTryAgain();
 }
 
 }  // namespace Brantik

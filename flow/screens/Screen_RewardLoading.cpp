@@ -17,8 +17,6 @@
 
 namespace Brantik {
 
-ENG_REGISTER_COMPONENT(Screen_RewardLoading, "Screen_RewardLoading");
-
 void Screen_RewardLoading::Describe(eng::TypeBuilder<Screen_RewardLoading>& t) {
     t.Base<Screen>()
         .Field("IMG_loadingBar", &Screen_RewardLoading::IMG_loadingBar)
@@ -68,7 +66,7 @@ void Screen_RewardLoading::OnDisable() {
 void Screen_RewardLoading::Display() {
     Screen::Display();
     ResetScreen();
-    Tarvo::UIManager_Tarvo* manager = Manager();
+    Tarvo::UIManager_Tarvo* manager = Tarvo::UIManager_Tarvo::Instance();
     if (TXT_currency) TXT_currency->SetText("+" + std::to_string(manager ? manager->LastLevelScore() : 0));
     bool last = HoldsLastWeapon();
     if (weaponContainer) weaponContainer->SetActive(!last);
@@ -166,7 +164,7 @@ void Screen_RewardLoading::OnLoadingBarAnimationEnd() {
         SaveManager::currentSave.currentRewardLoadingPercent = 0.0f;
         WaitToExecute(
             [this] {
-                if (Tarvo::UIManager_Tarvo* manager = Manager())
+                if (Tarvo::UIManager_Tarvo* manager = Tarvo::UIManager_Tarvo::Instance())
                     manager->ScreenRewardLoading_NotifyLoadindEnd();
             },
             0.5f);
@@ -180,7 +178,8 @@ void Screen_RewardLoading::BTN_next_OnClick() {
     // One reload is enough; a second lift before it happens asks for nothing more.
     if (nextClicked) return;
     nextClicked = true;
-    if (Tarvo::UIManager_Tarvo* manager = Manager()) manager->ScreenRewardLoading_NotifyClickNext();
+    if (Tarvo::UIManager_Tarvo* manager = Tarvo::UIManager_Tarvo::Instance())
+        manager->ScreenRewardLoading_NotifyClickNext();
 }
 
 }  // namespace Brantik

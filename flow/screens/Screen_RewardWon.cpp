@@ -11,8 +11,6 @@
 
 namespace Brantik {
 
-ENG_REGISTER_COMPONENT(Screen_RewardWon, "Screen_RewardWon");
-
 void Screen_RewardWon::Describe(eng::TypeBuilder<Screen_RewardWon>& t) {
     t.Base<Screen>()
         .Field("BTN_claim", &Screen_RewardWon::BTN_claim)
@@ -48,7 +46,8 @@ void Screen_RewardWon::Display() {
 void Screen_RewardWon::BTN_claim_OnClick() {
     if (claimed) return;
     claimed = true;
-    if (Tarvo::UIManager_Tarvo* manager = Manager()) manager->ScreenRewardWon_NotifyClickClaim();
+    if (Tarvo::UIManager_Tarvo* manager = Tarvo::UIManager_Tarvo::Instance())
+        manager->ScreenRewardWon_NotifyClickClaim();
 }
 
 }  // namespace Brantik

@@ -9,8 +9,6 @@
 
 namespace Brantik {
 
-ENG_REGISTER_COMPONENT(Screen_SimpleLevelCompleted, "Screen_SimpleLevelCompleted");
-
 void Screen_SimpleLevelCompleted::Describe(eng::TypeBuilder<Screen_SimpleLevelCompleted>& t) {
     t.Base<Screen>()
         .Field("btn_continue", &Screen_SimpleLevelCompleted::btn_continue)
@@ -33,14 +31,14 @@ void Screen_SimpleLevelCompleted::Display() {
     Screen::Display();
     // The win has already moved the saved level on: the floor just completed is the one before.
     if (txt_level) txt_level->SetText("FLOOR " + std::to_string(SaveManager::currentSave.level - 1));
-    Tarvo::UIManager_Tarvo* manager = Manager();
+    Tarvo::UIManager_Tarvo* manager = Tarvo::UIManager_Tarvo::Instance();
     if (txt_levelCurrency)
         txt_levelCurrency->SetText(std::to_string(manager ? manager->LevelCurrencyWon() : 0));
     if (txt_totalCurrency) txt_totalCurrency->SetText(std::to_string(SaveManager::currentSave.currencyCount));
 }
 
 void Screen_SimpleLevelCompleted::Btn_continue_OnClick() {
-    if (Tarvo::UIManager_Tarvo* manager = Manager())
+    if (Tarvo::UIManager_Tarvo* manager = Tarvo::UIManager_Tarvo::Instance())
         manager->ScreenSimpleLevelCompleted_NotifyClickContinue();
 }
 

@@ -11,8 +11,6 @@
 
 namespace Brantik {
 
-ENG_REGISTER_COMPONENT(Screen_Start, "Screen_Start");
-
 void Screen_Start::Describe(eng::TypeBuilder<Screen_Start>& t) {
     t.Base<Screen>()
         .Field("TXT_level", &Screen_Start::TXT_level)
@@ -42,10 +40,10 @@ void Screen_Start::OnUpdate() {
 }
 
 void Screen_Start::TapToStart() {
-    Tarvo::UIManager_Tarvo* manager = Manager();
+    Tarvo::UIManager_Tarvo* manager = Tarvo::UIManager_Tarvo::Instance();
     if (manager) manager->ScreenStart_NotifyTapToStart();
     auto outroEnd = [this] {
-        if (Tarvo::UIManager_Tarvo* m = Manager()) m->ScreenStart_NotifyOutroEnd();
+        if (Tarvo::UIManager_Tarvo* m = Tarvo::UIManager_Tarvo::Instance()) m->ScreenStart_NotifyOutroEnd();
     };
     if (uiAnimator)
         uiAnimator->Play(eng::UIAnimationKind::Outro, outroEnd);

@@ -1,9 +1,9 @@
 #include "gameplay/characters/MainCharacter.h"
 
-#include "flow/LevelManager_Tarvo.h"
 #include "gameplay/characters/Character_Body.h"
 #include "gameplay/combat/Weapon.h"
 #include "gameplay/combat/WeaponSettings.h"
+#include "gameplay/level/LevelManager_Tarvo.h"
 #include "kit/GameManager.h"
 #include "platform/anim/Animator.h"
 #include "platform/core/ContentLibrary.h"
@@ -12,8 +12,6 @@
 #include "platform/core/Object.h"
 
 namespace Tarvo {
-
-ENG_REGISTER_COMPONENT(MainCharacter, "MainCharacter");
 
 void MainCharacter::Describe(eng::TypeBuilder<MainCharacter>& t) {
     t.Base<Character>().Method("GetShot", &MainCharacter::GetShot);

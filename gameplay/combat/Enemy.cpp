@@ -1,6 +1,5 @@
 #include "gameplay/combat/Enemy.h"
 
-#include "flow/GameManager_Tarvo.h"
 #include "gameplay/characters/CharacterAnimParams.h"
 #include "gameplay/characters/Character_Body.h"
 #include "kit/SaveManager.h"
@@ -14,8 +13,6 @@
 #include "platform/tween/Tweens.h"
 
 namespace Tarvo {
-
-ENG_REGISTER_COMPONENT(Enemy, "Enemy");
 
 eng::CallbackList<int> Enemy::OnChainKill;
 eng::CallbackList<Enemy*, int> Enemy::OnKillScored;
@@ -131,7 +128,6 @@ void Enemy::Die() {
     }
     if (eng::EventStream::Enabled())
         eng::EventStream::Emit("kill", {{"who", GetObject().Name()}, {"chain", chainKillCount}});
-    if (GameManager_Tarvo* gm = GameManager_Tarvo::Instance()) gm->AddScore(chainKillCount * 100);
     OnKillScored.Invoke(this, chainKillCount * 100);
 
     if (_body) _body->BecomeCorpse();

@@ -26,7 +26,8 @@ public:
     // Raised with the chain length when a kill continues a chain (2, 3, ...). The UI's kill labels
     // listen here, so a level without a UI loaded still plays.
     static eng::CallbackList<int> OnChainKill;
-    // Raised with the enemy and the points its death scored; the display pops them at the body.
+    // Raised with the enemy and the points its death scored. The game's manager adds them to the
+    // score (it listens from its creation, so before the display, which pops them at the body).
     static eng::CallbackList<Enemy*, int> OnKillScored;
 
     // Raised `delayToDetectPlayer` real seconds after the group was entered; behaviours start here.

@@ -1,17 +1,14 @@
 #include "gameplay/player/Character_ChairRiding.h"
 
-#include "flow/LevelManager_Tarvo.h"
 #include "gameplay/characters/CharacterAnimParams.h"
 #include "gameplay/characters/Character_Body.h"
 #include "gameplay/characters/MainCharacter.h"
+#include "gameplay/level/LevelManager_Tarvo.h"
 #include "gameplay/player/Chair.h"
 #include "platform/anim/Animator.h"
 #include "platform/core/Object.h"
 
 namespace Tarvo {
-
-ENG_REGISTER_COMPONENT(ChairShootingAbility, "ChairShootingAbility");
-ENG_REGISTER_COMPONENT(Character_ChairRiding, "Character_ChairRiding");
 
 void Character_ChairRiding::Describe(eng::TypeBuilder<Character_ChairRiding>& t) {
     t.Field("chair", &Character_ChairRiding::chair)

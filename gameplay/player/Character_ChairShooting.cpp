@@ -2,7 +2,6 @@
 
 #include <cmath>
 
-#include "flow/UIManager_Tarvo.h"
 #include "gameplay/characters/CharacterAnimParams.h"
 #include "gameplay/characters/Character_Body.h"
 #include "gameplay/characters/MainCharacter.h"
@@ -29,7 +28,7 @@
 
 namespace Tarvo {
 
-ENG_REGISTER_COMPONENT(Character_ChairShooting, "Character_ChairShooting");
+eng::CallbackList<eng::Vec3> Character_ChairShooting::OnTutorialWanted;
 
 using eng::Vec3;
 
@@ -132,7 +131,7 @@ void Character_ChairShooting::EnemyGroup_OnEnter(EnemyGroup* enemyGroup) {
         Enemy* first = enemyGroup->aliveEnemies.front();
         Vec3 at = first->Body() && first->Body()->Center() ? first->Body()->Center()->Position()
                                                            : first->Position();
-        if (UIManager_Tarvo* ui = UIManager_Tarvo::Instance()) ui->DisplayTutorial(at);
+        OnTutorialWanted.Invoke(at);
     }
     currentEnemyGroup = enemyGroup;
     ++groupEnterCount;

@@ -30,6 +30,10 @@ class Weapon;
 
 class Character_ChairShooting : public ChairShootingAbility {
 public:
+    // Raised with the first enemy's position when the first floor's first group is entered; the
+    // game's UI shows the tutorial hint there.
+    static eng::CallbackList<eng::Vec3> OnTutorialWanted;
+
     void StartBehaviour() override;
     void StopBehaviour() override;
     void UpdateCamTargetInFront() override;

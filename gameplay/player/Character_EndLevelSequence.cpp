@@ -2,10 +2,9 @@
 
 #include <algorithm>
 
-#include "flow/GameManager_Tarvo.h"
-#include "flow/LevelManager_Tarvo.h"
 #include "gameplay/characters/CharacterAnimParams.h"
 #include "gameplay/characters/Character_Body.h"
+#include "gameplay/level/LevelManager_Tarvo.h"
 #include "gameplay/player/Chair.h"
 #include "gameplay/player/Character_ChairRiding.h"
 #include "platform/anim/Animator.h"
@@ -18,7 +17,7 @@
 
 namespace Tarvo {
 
-ENG_REGISTER_COMPONENT(Character_EndLevelSequence, "Character_EndLevelSequence");
+eng::Action Character_EndLevelSequence::OnFinishStarted;
 
 void Character_EndLevelSequence::Describe(eng::TypeBuilder<Character_EndLevelSequence>& t) {
     t.Field("chair", &Character_EndLevelSequence::chair)
@@ -56,7 +55,7 @@ void Character_EndLevelSequence::StartBehaviour() {
     if (_owner->CurrentAction == A::EndLevel || _owner->CurrentAction == A::GetShot ||
         _owner->CurrentAction == A::Dead)
         return;
-    if (GameManager_Tarvo* gm = GameManager_Tarvo::Instance()) gm->EndLevelSequence_NotifyStart();
+    OnFinishStarted.Invoke();
     SetModeDropFromChair();
     _owner->CurrentAction = A::EndLevel;
     if (eng::Animator* anim = _owner->AnimController())

@@ -21,6 +21,8 @@ class Character_EndLevelSequence : public CharacterComponent {
 public:
     // Real seconds from the boss effects to the boss walk.
     static constexpr float BOSS_WALK_DELAY = 3.39f;
+    // Raised when a finish begins; the game's manager hides the score here.
+    static eng::Action OnFinishStarted;
 
     // Begins the finish; a character that is already finishing, shot or dead ignores it.
     void StartBehaviour();

@@ -2,13 +2,13 @@
 
 #include <algorithm>
 
-#include "flow/LevelManager_Tarvo.h"
 #include "gameplay/characters/CharacterAnimParams.h"
 #include "gameplay/characters/Character_Body.h"
 #include "gameplay/combat/EndLevelSequence.h"
 #include "gameplay/combat/TapFastSequence.h"
 #include "gameplay/combat/Trigger.h"
 #include "gameplay/level/LevelLayout.h"
+#include "gameplay/level/LevelManager_Tarvo.h"
 #include "gameplay/player/Chair.h"
 #include "gameplay/player/Character_RunToChairTransition.h"
 #include "platform/anim/Animator.h"
@@ -16,8 +16,6 @@
 #include "platform/core/Object.h"
 
 namespace Tarvo {
-
-ENG_REGISTER_COMPONENT(Character_RunWithChair, "Character_RunWithChair");
 
 void Character_RunWithChair::Describe(eng::TypeBuilder<Character_RunWithChair>& t) {
     t.Field("chair", &Character_RunWithChair::chair)

@@ -2,13 +2,10 @@
 
 #include <algorithm>
 
-#include "flow/UIManager_Tarvo.h"
 #include "platform/canvas/UIAnimation.h"
 #include "platform/core/Object.h"
 
 namespace Brantik {
-
-ENG_REGISTER_COMPONENT(Screen, "Screen");
 
 void Screen::Describe(eng::TypeBuilder<Screen>& t) {
     t.Field("uiAnimator", &Screen::uiAnimator)
@@ -20,17 +17,8 @@ void Screen::OnCreate() {
     if (std::find(list.begin(), list.end(), this) == list.end()) list.push_back(this);
 }
 
-void Screen::OnFirstFrame() {
-    uiManager = Tarvo::UIManager_Tarvo::Instance();
-}
-
 void Screen::OnDestroy() {
     std::erase(list, this);
-}
-
-Tarvo::UIManager_Tarvo* Screen::Manager() {
-    if (!uiManager) uiManager = Tarvo::UIManager_Tarvo::Instance();
-    return uiManager;
 }
 
 void Screen::Display() {

@@ -11,9 +11,6 @@
 namespace eng {
 class UIAnimation;
 }
-namespace Tarvo {
-class UIManager_Tarvo;
-}
 
 namespace Brantik {
 
@@ -35,7 +32,6 @@ public:
     bool IsShown() const { return IsActiveAndEnabled(); }
 
     void OnCreate() override;
-    void OnFirstFrame() override;
     void OnDestroy() override;
 
     static void Describe(eng::TypeBuilder<Screen>& t);
@@ -45,10 +41,6 @@ public:
 
 protected:
     virtual void ResetScreen() {}
-    // The game's UI manager: taken on the first frame, or from its instance when asked earlier.
-    Tarvo::UIManager_Tarvo* Manager();
-
-    Tarvo::UIManager_Tarvo* uiManager = nullptr;
 
 private:
     static inline std::vector<Screen*> list;

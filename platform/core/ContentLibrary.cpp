@@ -28,6 +28,8 @@ std::vector<ContentLibrary::FolderCheck>& FolderChecks() {
 const std::set<std::string> kObjectKeys = {"name",     "id",       "layer",     "active",
                                            "position", "rotation", "scale",     "components",
                                            "children", "template", "overrides", "comment"};
+// What a template parameter may set on an object of the copy, besides a component's setting.
+const std::set<std::string> kParameterObjectKeys = {"position", "rotation", "scale", "layer", "active"};
 const std::set<std::string> kComponentKeys = {"type", "id", "enabled", "comment"};
 }  // namespace
 
@@ -363,6 +365,72 @@ void ContentLibrary::ApplyOverrides(Object& instance, const nlohmann::json& list
     ctx.path = base;
 }
 
+nlohmann::json ContentLibrary::ParameterOverrides(const nlohmann::json& tree, const std::string& templateName,
+                                                  const nlohmann::json& node, LoadContext& ctx) {
+    nlohmann::json overrides = nlohmann::json::object();
+    // A template built on another (its root a copy of it) has that one's parameters too; its own come
+    // first. The paths of both start at the same root.
+    std::vector<std::pair<std::string, const nlohmann::json*>> chain;
+    const nlohmann::json* current = &tree;
+    std::string currentName = templateName;
+    for (int depth = 0; current && depth < 32; ++depth) {
+        const std::string file = "templates/" + currentName + ".json";
+        if (current->contains("parameters")) {
+            if ((*current)["parameters"].is_object())
+                chain.emplace_back(file, &(*current)["parameters"]);
+            else
+                ctx.Warn(ctx.path + "/template",
+                         file + ": /parameters: expected an object of parameters, found " +
+                             JsonTypeName((*current)["parameters"]));
+        }
+        const nlohmann::json& root = (*current)["root"];
+        if (!root.contains("template") || !root["template"].is_string()) break;
+        currentName = root["template"].get<std::string>();
+        std::string ignored;
+        current = FindTemplate(currentName, ignored);
+    }
+    for (auto& [key, value] : node.items()) {
+        if (kObjectKeys.count(key)) continue;
+        const std::string at = ctx.path + "/" + key;
+        const nlohmann::json* parameters = nullptr;
+        std::string file;
+        for (auto& [f, p] : chain)
+            if (p->contains(key)) {
+                parameters = p;
+                file = f;
+                break;
+            }
+        if (!parameters) {
+            ctx.Warn(at, "unknown object key \"" + key + "\" (and no parameter of templates/" + templateName +
+                             ".json)");
+            continue;
+        }
+        const nlohmann::json& spec = (*parameters)[key];
+        const std::string specAt = file + ": /parameters/" + key;
+        nlohmann::json targets = spec.is_array() ? spec : nlohmann::json::array({spec});
+        for (size_t i = 0; i < targets.size(); ++i) {
+            const nlohmann::json& t = targets[i];
+            const std::string where = spec.is_array() ? specAt + "/" + std::to_string(i) : specAt;
+            nlohmann::json o = nlohmann::json::object();
+            if (t.is_object() && t.contains("path")) o["path"] = t["path"];
+            if (t.is_object() && t.contains("type") && t.contains("field") && t["field"].is_string()) {
+                o["type"] = t["type"];
+                o["fields"] = {{t["field"].get<std::string>(), value}};
+            } else if (t.is_object() && t.contains("object") && t["object"].is_string() &&
+                       kParameterObjectKeys.count(t["object"].get<std::string>())) {
+                o[t["object"].get<std::string>()] = value;
+            } else {
+                ctx.Warn(at, where +
+                                 ": expected {\"path\", \"type\", \"field\"} or {\"path\", \"object\": "
+                                 "\"position\" | \"rotation\" | \"scale\" | \"layer\" | \"active\"}");
+                continue;
+            }
+            overrides[key].push_back(std::move(o));
+        }
+    }
+    return overrides;
+}
+
 Object* ContentLibrary::BuildObject(World& world, const nlohmann::json& node, Object* parent, Scene* scene,
                                     LoadContext& ctx, int depth) {
     if (!node.is_object()) {
@@ -373,11 +441,14 @@ Object* ContentLibrary::BuildObject(World& world, const nlohmann::json& node, Ob
         ctx.Warn(ctx.path, "templates nested too deeply (a template that copies itself?)");
         return nullptr;
     }
-    for (auto& [key, value] : node.items())
-        if (!kObjectKeys.count(key)) ctx.Warn(ctx.path + "/" + key, "unknown object key \"" + key + "\"");
+    // A copy's other keys are its template's parameters, checked once the template is read.
+    if (!node.contains("template"))
+        for (auto& [key, value] : node.items())
+            if (!kObjectKeys.count(key)) ctx.Warn(ctx.path + "/" + key, "unknown object key \"" + key + "\"");
 
     std::string base = ctx.path;
     Object* object = nullptr;
+    nlohmann::json parameterOverrides = nlohmann::json::object();
     if (node.contains("template")) {
         if (!node["template"].is_string()) {
             ctx.Warn(base + "/template", "expected a template name, found " + JsonTypeName(node["template"]));
@@ -390,6 +461,7 @@ Object* ContentLibrary::BuildObject(World& world, const nlohmann::json& node, Ob
             ctx.Warn(base + "/template", error.empty() ? "no template \"" + name + "\"" : error);
             return nullptr;
         }
+        parameterOverrides = ParameterOverrides(*tree, name, node, ctx);
         LoadContext inner(*this, "templates/" + name + ".json");
         inner.path = "/root";
         object = BuildObject(world, (*tree)["root"], parent, scene, inner, depth + 1);
@@ -459,6 +531,11 @@ Object* ContentLibrary::BuildObject(World& world, const nlohmann::json& node, Ob
                 BuildObject(world, children[i], object, scene, ctx, depth);
             }
         }
+    }
+    // Parameters first, so the copy's own overrides can still refine what they set.
+    for (auto& [key, list] : parameterOverrides.items()) {
+        ctx.path = base + "/" + key;
+        ApplyOverrides(*object, list, ctx, world, depth);
     }
     if (node.contains("overrides")) {
         ctx.path = base + "/overrides";
@@ -545,12 +622,16 @@ void ContentLibrary::ReloadFromDisk() {
 }
 
 bool ContentLibrary::AddReloadHook(ReloadHook hook) {
-    ReloadHooks().push_back(hook);
+    auto& hooks = ReloadHooks();
+    if (std::find(hooks.begin(), hooks.end(), hook) != hooks.end()) return false;
+    hooks.push_back(hook);
     return true;
 }
 
 bool ContentLibrary::AddFolderCheck(FolderCheck check) {
-    FolderChecks().push_back(check);
+    auto& checks = FolderChecks();
+    if (std::find(checks.begin(), checks.end(), check) != checks.end()) return false;
+    checks.push_back(check);
     return true;
 }
 

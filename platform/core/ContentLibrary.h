@@ -17,6 +17,11 @@
 //   "layer", "position", "rotation", "scale", "active"  as in an object
 //   "addChild": object, "addComponent": component      adds one
 //   "remove": true, "removeComponent": "TypeName"      removes the object, or its first such component
+// A template may declare parameters: {"parameters": {"detect": {"path": "", "type": "Enemy", "field":
+//   "delayToDetectPlayer"}, "end": {"path": "LevelEnd", "object": "position"}, ...}, "root": ...}
+//   (a parameter may also be a list of such targets, all set to the same value). A copy then writes
+//   "detect": 0.3 beside its other keys; each parameter is an override of the copy, applied after
+//   its children and before its own "overrides".
 // References: "#id" names an object or component of the same file, "#id/Child/Path" an object below
 // it; templates and assets are named by their path without ".json". What a copy's user adds to it
 // (children, components, overrides) has ids of its own: the same id can be declared in every copy,
@@ -83,7 +88,7 @@ public:
     // as a warning.
     int CheckAll();
     // A check of a content folder that a module reads itself (materials, animation, sounds); it logs
-    // each problem as a warning. Registered once, at start-up.
+    // each problem as a warning. Added by its module's RegisterTypes(); added again, it runs once.
     using FolderCheck = void (*)(ContentLibrary& library);
     static bool AddFolderCheck(FolderCheck check);
 
@@ -107,6 +112,10 @@ private:
     void AddComponents(Object& object, const nlohmann::json& list, LoadContext& ctx);
     void ApplyFields(const TypeDesc& desc, void* self, const nlohmann::json& node, LoadContext& ctx,
                      const std::set<std::string>& reserved);
+    // The overrides that a copy's parameters stand for (the template's "parameters"), a list per
+    // parameter.
+    nlohmann::json ParameterOverrides(const nlohmann::json& tree, const std::string& templateName,
+                                      const nlohmann::json& node, LoadContext& ctx);
     void ApplyOverrides(Object& instance, const nlohmann::json& list, LoadContext& ctx, World& world,
                         int depth);
 

@@ -14,11 +14,11 @@
 #include <vector>
 
 #include "flow/GameManager_Tarvo.h"
-#include "flow/LevelManager_Tarvo.h"
 #include "gameplay/characters/Character_Body.h"
 #include "gameplay/characters/MainCharacter.h"
 #include "gameplay/combat/TapFastSequence.h"
 #include "gameplay/combat/TauntSequence.h"
+#include "gameplay/level/LevelManager_Tarvo.h"
 #include "kit/SaveManager.h"
 #include "kit/ui/UIManager.h"
 #include "platform/core/ContentLibrary.h"
@@ -45,11 +45,11 @@ public:
     void OnPhysicsStep() override { ++steps; }
     static void Describe(eng::TypeBuilder<StepCounter>&) {}
 };
-ENG_REGISTER_COMPONENT(StepCounter, "GameManagerTestStepCounter");
 
 class GameManagerTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        eng::TypeRegistry::RegisterComponent<StepCounter>("GameManagerTestStepCounter");
         eng::Log::SetEchoToStderr(false);
         previousSave = SaveManager::currentSave;
         eng::EventStream::SetWriter([this](const nlohmann::json& e) { events.push_back(e); });

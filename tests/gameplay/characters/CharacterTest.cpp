@@ -8,12 +8,12 @@
 #include <vector>
 
 #include "flow/GameManager_Tarvo.h"
-#include "flow/LevelManager_Tarvo.h"
 #include "gameplay/characters/Character_Body.h"
 #include "gameplay/characters/FacesAnimations.h"
 #include "gameplay/characters/MainCharacter.h"
 #include "gameplay/combat/Weapon.h"
 #include "gameplay/combat/WeaponSettings.h"
+#include "gameplay/level/LevelManager_Tarvo.h"
 #include "kit/SaveManager.h"
 #include "platform/core/ContentLibrary.h"
 #include "platform/core/EventStream.h"

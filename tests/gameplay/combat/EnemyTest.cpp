@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "flow/GameManager_Tarvo.h"
-#include "flow/LevelManager_Tarvo.h"
 #include "gameplay/characters/Character_Body.h"
 #include "gameplay/characters/FacesAnimations.h"
 #include "gameplay/characters/MainCharacter.h"
@@ -21,6 +20,7 @@
 #include "gameplay/combat/EnemyShootSequence.h"
 #include "gameplay/combat/Trigger.h"
 #include "gameplay/combat/Weapon.h"
+#include "gameplay/level/LevelManager_Tarvo.h"
 #include "kit/Pool.h"
 #include "kit/SaveManager.h"
 #include "platform/camera/VirtualCamera.h"

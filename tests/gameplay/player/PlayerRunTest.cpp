@@ -12,13 +12,13 @@
 #include <vector>
 
 #include "flow/GameManager_Tarvo.h"
-#include "flow/LevelManager_Tarvo.h"
 #include "gameplay/characters/Character_Body.h"
 #include "gameplay/characters/MainCharacter.h"
 #include "gameplay/combat/EndLevelSequence.h"
 #include "gameplay/combat/EnemyGroup.h"
 #include "gameplay/combat/TapFastSequence.h"
 #include "gameplay/level/LevelLayout.h"
+#include "gameplay/level/LevelManager_Tarvo.h"
 #include "gameplay/player/Chair.h"
 #include "gameplay/player/Character_ChairRiding.h"
 #include "gameplay/player/Character_EndLevelSequence.h"

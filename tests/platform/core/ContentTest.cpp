@@ -56,11 +56,11 @@ public:
             .Field("spawn", &Settings::spawn);
     }
 };
-ENG_REGISTER_COMPONENT(Settings, "TestSettings");
 
 class ContentTest : public coretest::WorldTest {
 protected:
     ContentTest() {
+        eng::TypeRegistry::RegisterComponent<Settings>("TestSettings");
         content.Write("scenes.json", R"({"scenes": ["Good"]})");
         content.Write("layers.json", R"({"layers": ["Default", "", "", "", "", "", "Player", "Enemy"]})");
         content.Write("templates/Crate.json", R"({"root": {"name": "Crate", "active": true,
@@ -219,6 +219,80 @@ TEST_F(ContentTest, IdsAddedToATemplateCopyAreScopedToThatCopy) {
                   "/objects/3/components/0/target: no object or component with the id \"own\""),
               std::string::npos)
         << capture.Warnings()[0];
+}
+
+TEST_F(ContentTest, TemplateParametersSetWhatTheyNameAndAreInheritedByATemplateBuiltOnIt) {
+    // A crate's parameters name settings, a child's setting, and the lid's position (two targets at
+    // once); a heavy crate built on it adds one of its own and keeps the crate's.
+    content.Write("templates/Box.json", R"({"parameters": {
+            "count": {"type": "TestSettings", "field": "count"},
+            "mark": {"type": "TestSettings", "field": "target"},
+            "label": {"path": "Lid", "type": "TestRecorder", "field": "label"},
+            "lid": [{"path": "Lid", "object": "position"}, {"path": "Lid/Knob", "object": "position"}]},
+        "root": {"name": "Box", "components": [{"type": "TestSettings", "count": 5}],
+            "children": [{"name": "Lid", "components": [{"type": "TestRecorder", "label": "lid"}],
+                "children": [{"name": "Knob"}]}]}})");
+    content.Write("templates/HeavyBox.json", R"({"parameters": {"speed": {"type": "TestSettings",
+        "field": "speed"}}, "root": {"template": "Box", "overrides": [{"type": "TestSettings",
+        "fields": {"speed": 9}}]}})");
+    ASSERT_NE(Load("Params", R"({"objects": [
+        {"template": "Box", "name": "A", "count": 7, "label": "a", "lid": [0, 2, 0], "mark": "#m",
+         "children": [{"name": "Mark", "id": "m"}]},
+        {"template": "Box", "name": "B", "count": 8, "overrides": [{"type": "TestSettings",
+         "fields": {"count": 9}}]},
+        {"template": "HeavyBox", "name": "C", "count": 3, "speed": 4},
+        {"template": "HeavyBox", "name": "D"}
+    ]})"),
+              nullptr);
+    EXPECT_TRUE(capture.Warnings().empty()) << capture.Warnings().front();
+    eng::Scene& scene = *world.FindScene("Params");
+    Object* a = scene.FindRoot("A");
+    EXPECT_EQ(a->GetComponent<Settings>()->count, 7);
+    // A reference in a parameter sees the copy's own ids, as an override does.
+    EXPECT_EQ(a->GetComponent<Settings>()->target, a->Find("Mark"));
+    EXPECT_EQ(a->Find("Lid")->GetComponent<Recorder>()->label, "a");
+    EXPECT_EQ(a->Find("Lid")->LocalPosition(), (eng::Vec3{0, 2, 0}));
+    EXPECT_EQ(a->Find("Lid/Knob")->LocalPosition(), (eng::Vec3{0, 2, 0}));
+    // The copy's own overrides come after its parameters.
+    EXPECT_EQ(scene.FindRoot("B")->GetComponent<Settings>()->count, 9);
+    EXPECT_EQ(scene.FindRoot("C")->GetComponent<Settings>()->count, 3);
+    EXPECT_EQ(scene.FindRoot("C")->GetComponent<Settings>()->speed, 4);
+    EXPECT_EQ(scene.FindRoot("D")->GetComponent<Settings>()->count, 5);
+    EXPECT_EQ(scene.FindRoot("D")->GetComponent<Settings>()->speed, 9);
+}
+
+TEST_F(ContentTest, BadTemplateParametersAreWarnings) {
+    content.Write("templates/Knobs.json", R"({"parameters": {
+            "broken": {"path": "Lid", "object": "colour"},
+            "count": {"type": "TestSettings", "field": "count"}},
+        "root": {"template": "Crate"}})");
+    content.Write("templates/Loose.json", R"({"parameters": [1], "root": {"name": "Loose"}})");
+    struct Case {
+        const char* object;
+        const char* where;
+    } cases[] = {
+        {R"({"template": "Knobs", "colour": 1})",
+         "/objects/0/colour: unknown object key \"colour\" (and no parameter of templates/Knobs.json)"},
+        {R"({"template": "Knobs", "broken": 1})",
+         "/objects/0/broken: templates/Knobs.json: /parameters/broken: expected"},
+        {R"({"template": "Knobs", "count": "many"})", "/objects/0/count/0/fields/count: expected"},
+        {R"({"template": "Loose"})",
+         "/objects/0/template: templates/Loose.json: /parameters: expected an object"},
+        {R"({"name": "Plain", "count": 1})", "/objects/0/count: unknown object key \"count\""},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        std::string name = "Param" + std::to_string(n++);
+        SCOPED_TRACE(name + " " + c.object);
+        capture.Clear();
+        ASSERT_NE(Load(name, std::string(R"({"objects": [)") + c.object + "]}"), nullptr);
+        auto warnings = capture.Warnings();
+        if (warnings.size() != 1u) {
+            ADD_FAILURE() << warnings.size() << " warnings";
+            continue;
+        }
+        EXPECT_NE(warnings[0].find("scenes/" + name + ".json: " + c.where), std::string::npos) << warnings[0];
+    }
 }
 
 TEST_F(ContentTest, BadOverridesAndRepeatedIdsAreWarnings) {

@@ -1,17 +1,15 @@
-#include "flow/LevelManager_Tarvo.h"
+#include "gameplay/level/LevelManager_Tarvo.h"
 
-#include "flow/GameManager_Tarvo.h"
+#include "kit/GameManager.h"
 #include "platform/core/Haptics.h"
 #include "platform/core/Log.h"
 
 namespace Tarvo {
 
-ENG_REGISTER_COMPONENT(LevelManager_Tarvo, "LevelManager_Tarvo");
-
 void LevelManager_Tarvo::NotifyLevelFailed(const std::string& loseMessage) {
     // The first outcome stands; a later one is not even felt.
-    if (GameManager_Tarvo* gm = GameManager_Tarvo::Instance(); gm && gm->LevelHasEnded()) return;
-    if (GameManager_Tarvo* gm = GameManager_Tarvo::Instance())
+    if (Brantik::GameManager* gm = Brantik::GameManager::Current(); gm && gm->LevelHasEnded()) return;
+    if (Brantik::GameManager* gm = Brantik::GameManager::Current())
         gm->LevelManager_NotifyLevelFailed(loseMessage);
     else
         eng::Log::Warning("level", "the level failed (" + loseMessage + ") with no game manager loaded");
