@@ -16,6 +16,7 @@
 #include "platform/core/Input.h"
 #include "platform/core/Log.h"
 #include "platform/core/Object.h"
+#include "platform/core/TypeRegistry.h"
 #include "platform/fx/AudioService.h"
 #include "platform/fx/FeedbackPlayer.h"
 
@@ -124,9 +125,11 @@ void GameManager_Tarvo::EndLevelSequence_NotifyStart() {
 
 void GameManager_Tarvo::ReportLevelEnd(bool won, int level, const std::string& message) {
     if (!eng::EventStream::Enabled()) return;
-    nlohmann::json fields = {{"won", won}, {"level", level}, {"score", score}};
-    if (!won) fields["message"] = message;
-    eng::EventStream::Emit("level_end", fields);
+    if (won)
+        eng::EventStream::Emit("level_end", {{"won", won}, {"level", level}, {"score", score}});
+    else
+        eng::EventStream::Emit("level_end",
+                               {{"won", won}, {"level", level}, {"score", score}, {"message", message}});
 }
 
 void GameManager_Tarvo::LevelManager_NotifyLevelComplete() {

@@ -15,6 +15,7 @@
 #include "kit/GameManager.h"
 #include "kit/SaveManager.h"
 #include "platform/core/Log.h"
+#include "platform/core/TypeRegistry.h"
 #include "platform/fx/AudioService.h"
 
 namespace Tarvo {

@@ -9,6 +9,7 @@
 #include "platform/core/EventStream.h"
 #include "platform/core/Input.h"
 #include "platform/core/Object.h"
+#include "platform/core/TypeRegistry.h"
 
 namespace Brantik {
 
@@ -143,6 +144,13 @@ void GameManager::LevelManager_NotifyLevelFailed(const std::string&) {
 }
 void GameManager::LevelManager_NotifyLevelComplete() {
     LevelSuccess();
+}
+
+void GameManager::Describe(eng::TypeBuilder<GameManager>& t) {
+    t.Field("gameScene", &GameManager::gameScene)
+        .Method("RestartGame", &GameManager::RestartGame)
+        .Method("UIManager_NotifyClickStartGame", &GameManager::UIManager_NotifyClickStartGame)
+        .Method("UIManager_NotifyClickNextLevel", &GameManager::UIManager_NotifyClickNextLevel);
 }
 
 }  // namespace Brantik

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "kit/GameBehaviour.h"
-#include "platform/core/TypeRegistry.h"
+#include "platform/core/TypeBuilderFwd.h"
 
 namespace Brantik {
 
@@ -44,12 +44,7 @@ public:
     void OnApplicationPause(bool paused) override;
     void OnApplicationQuit() override;
 
-    static void Describe(eng::TypeBuilder<GameManager>& t) {
-        t.Field("gameScene", &GameManager::gameScene)
-            .Method("RestartGame", &GameManager::RestartGame)
-            .Method("UIManager_NotifyClickStartGame", &GameManager::UIManager_NotifyClickStartGame)
-            .Method("UIManager_NotifyClickNextLevel", &GameManager::UIManager_NotifyClickNextLevel);
-    }
+    static void Describe(eng::TypeBuilder<GameManager>& t);
 
     std::string gameScene = "Game";
 

@@ -4,6 +4,7 @@
 
 #include "platform/canvas/UIAnimation.h"
 #include "platform/core/Object.h"
+#include "platform/core/TypeRegistry.h"
 
 namespace Brantik {
 

@@ -3,6 +3,7 @@
 #include "kit/GameManager.h"
 #include "kit/SaveManager.h"
 #include "kit/ui/Screen.h"
+#include "platform/core/TypeRegistry.h"
 
 namespace Brantik {
 
@@ -33,7 +34,13 @@ void UIManager::HideAllScreens() {
 
 void UIManager::DisplayScreen(Screen* screen) {
     HideAllScreens();
-    if (screen) screen->Display();
+    if (screen) screen->Display();  // null hides every screen (a screen that content leaves out)
+}
+
+void UIManager::Describe(eng::TypeBuilder<UIManager>& t) {
+    t.Field("_screenParent", &UIManager::_screenParent)
+        .Field("nextScreenAfterPub", &UIManager::nextScreenAfterPub)
+        .Field("MaxKeyCount", &UIManager::maxKeyCount);
 }
 
 }  // namespace Brantik

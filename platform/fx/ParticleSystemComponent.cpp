@@ -1,6 +1,7 @@
 #include "platform/fx/ParticleSystemComponent.h"
 
 #include "platform/core/Object.h"
+#include "platform/core/TypeRegistry.h"
 #include "platform/core/World.h"
 #include "platform/fx/ParticleService.h"
 

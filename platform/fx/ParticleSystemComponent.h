@@ -12,7 +12,7 @@
 #include <span>
 
 #include "platform/core/Component.h"
-#include "platform/core/TypeRegistry.h"
+#include "platform/core/TypeBuilderFwd.h"
 #include "platform/fx/ParticleContent.h"
 #include "platform/particles/ParticleSystem.h"
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "platform/core/Object.h"
+#include "platform/core/TypeRegistry.h"
 #include "platform/physics/Geometry.h"
 #include "platform/physics/PhysicsWorld.h"
 

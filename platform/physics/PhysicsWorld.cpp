@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <nlohmann/json.hpp>
 
 #include <BulletCollision/CollisionDispatch/btUnionFind.h>
 #include "platform/core/ContentLibrary.h"
