@@ -70,6 +70,7 @@ private:
     bool AwardKey(int levelWon);
     bool warnedNoUiManager = false;
     eng::Handle<MainCharacter> watchedCharacter;
+    std::vector<eng::FeedbackPlayer*> feedbackScratch;  // room made at load, for EndSlowMotion
 };
 
 }  // namespace Tarvo

@@ -46,16 +46,32 @@ FileRead ReadSaveFile(const fs::path& path) {
     return {std::move(bytes), ""};
 }
 
+// What a save in a frame needs, made at the load: the path (the data folder does not change
+// while a game runs) and room for the record.
+struct FrameSave {
+    fs::path path;
+    std::vector<std::uint8_t> record;
+};
+constexpr std::size_t kRecordRoom = 1024;
+
 // The world's save: its record, and the writer thread that saves it while the frames go on (joined,
 // after writing what is queued, when the world goes).
 struct SaveState {
     GameData save;
     bool background = false;
     SaveWriter writer;
-    std::vector<SaveWriter::Finished> finished;
+    FrameSave prepared;
+    std::vector<SaveWriter::Finished> finished = [] {
+        std::vector<SaveWriter::Finished> room;
+        room.reserve(4);
+        return room;
+    }();
 };
 SaveState& State() {
     return eng::World::Current().Local<SaveState>();
+}
+FrameSave& Prepared() {
+    return State().prepared;
 }
 SaveWriter& Writer() {
     return State().writer;
@@ -124,6 +140,14 @@ fs::path SaveManager::SavePath() {
 void SaveManager::SetBackgroundWrites(bool on) {
     if (!on) WaitForWrites();
     State().background = on;
+    Prepared().path.clear();
+}
+
+void SaveManager::PrepareFrameSaves() {
+    FrameSave& prepared = Prepared();
+    prepared.path = SavePath();
+    prepared.record.reserve(kRecordRoom);
+    Writer().Prepare(prepared.path, kRecordRoom);
 }
 
 void SaveManager::WaitForWrites() {
@@ -145,9 +169,11 @@ bool SaveManager::SaveGame() {
         if (State().background) {
             // The event goes out now, in the frame that saved, so the same input gives the same
             // stream whatever the disk does; a write that fails later is a warning then.
-            const fs::path path = SavePath();
-            Writer().Queue(path, EncodeGameData(currentSave()));
-            EmitSaved(path);
+            FrameSave& prepared = Prepared();
+            if (prepared.path.empty()) PrepareFrameSaves();
+            EncodeGameData(currentSave(), prepared.record);
+            Writer().Queue(prepared.path, prepared.record);
+            EmitSaved(prepared.path);
             ReportFinishedWrites();
             return true;
         }
@@ -164,6 +190,7 @@ std::optional<GameData> SaveManager::LoadGame() {
         // A record still on its way to the disk is what the file is about to hold: read that, without
         // waiting for the disk in the middle of a scene load.
         if (State().background) {
+            PrepareFrameSaves();
             std::vector<std::uint8_t> pending;
             if (Writer().Pending(path, pending)) {
                 SaveDecodeResult decoded = DecodeGameData(pending);
@@ -185,6 +212,7 @@ std::optional<GameData> SaveManager::LoadGame() {
         if (problem.empty()) {
             SaveDecodeResult decoded = DecodeGameData(read.bytes);
             if (decoded.data) {
+                if (State().background) Writer().Known(path, read.bytes);
                 // The file stays as it is until the next save writes the repaired record.
                 for (const std::string& change : RepairGameData(*decoded.data))
                     eng::Log::Warning(kTag, "The save file " + path.string() + ": " + change);

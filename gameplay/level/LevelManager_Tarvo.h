@@ -21,9 +21,7 @@ public:
     void OnCreate() override { eng::WorldInstance<LevelManager_Tarvo>::Claim(GetWorld(), this); }
     void OnDestroy() override { eng::WorldInstance<LevelManager_Tarvo>::Release(GetWorld(), this); }
 
-    static void Describe(eng::TypeBuilder<LevelManager_Tarvo>& t) {
-        t.Base<Brantik::LevelManager>().Field("firstEnemySide", &LevelManager_Tarvo::firstEnemySide);
-    }
+    static void Describe(eng::TypeBuilder<LevelManager_Tarvo>& t);
 
 private:
     int firstEnemySide = -1;

@@ -4,6 +4,7 @@
 
 #include "platform/canvas/UIAnimation.h"
 #include "platform/core/Object.h"
+#include "platform/core/TypeRegistry.h"
 #include "platform/core/World.h"
 
 namespace Brantik {
@@ -27,6 +28,8 @@ const std::vector<Screen*>& Screen::List() {
 
 void Screen::OnCreate() {
     std::vector<Screen*>& list = LiveScreens();
+    // Screens are created when first shown, in the middle of a play: room for all of them at once.
+    if (list.capacity() < 64) list.reserve(64);
     if (std::find(list.begin(), list.end(), this) == list.end()) list.push_back(this);
 }
 

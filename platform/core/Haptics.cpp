@@ -10,7 +10,7 @@ namespace {
 struct Pulses {
     std::vector<HapticKind> recorded = [] {
         std::vector<HapticKind> v;
-        v.reserve(256);
+        v.reserve(4096);  // the most it keeps
         return v;
     }();
     std::function<void(HapticKind)> output;
