@@ -16,6 +16,7 @@
 #include "platform/core/Input.h"
 #include "platform/core/Log.h"
 #include "platform/core/Object.h"
+#include "platform/core/TypeRegistry.h"
 #include "platform/fx/AudioService.h"
 #include "platform/fx/FeedbackPlayer.h"
 
@@ -35,6 +36,7 @@ void GameManager_Tarvo::Describe(eng::TypeBuilder<GameManager_Tarvo>& t) {
 void GameManager_Tarvo::OnCreate() {
     GameManager::OnCreate();
     instance = this;
+    feedbackScratch.reserve(256);
     // From creation on, so the score is added before the display (subscribed on its first frame)
     // pops the points.
     Enemy::OnKillScored.Add(this, &GameManager_Tarvo::Enemy_OnKillScored);
@@ -46,9 +48,10 @@ void GameManager_Tarvo::OnDestroy() {
     Enemy::OnKillScored.Remove(this, &GameManager_Tarvo::Enemy_OnKillScored);
     Character_EndLevelSequence::OnFinishStarted.Remove(this,
                                                        &GameManager_Tarvo::EndLevelSequence_NotifyStart);
-    if (watchedCharacter && watchedCharacter == MainCharacter::Instance())
-        watchedCharacter->OnDeathInstance.Remove(this, &GameManager_Tarvo::Maincharacter_OnDeath);
-    watchedCharacter = nullptr;
+    // The main character may have gone first.
+    if (MainCharacter* watched = watchedCharacter.Get())
+        watched->OnDeathInstance.Remove(this, &GameManager_Tarvo::Maincharacter_OnDeath);
+    watchedCharacter.Reset();
     if (instance == this) instance = nullptr;
 }
 
@@ -57,9 +60,9 @@ void GameManager_Tarvo::OnFirstFrame() {
     // Without a start screen the kit has already started the level (and stopped the taunt); starting
     // the taunt now would leave its camera live for the whole level.
     if (tauntSequence && !IsLevelStarted()) tauntSequence->StartSequence();
-    watchedCharacter = MainCharacter::Instance();
-    if (watchedCharacter)
-        watchedCharacter->OnDeathInstance.Add(this, &GameManager_Tarvo::Maincharacter_OnDeath);
+    MainCharacter* mc = MainCharacter::Instance();
+    watchedCharacter = mc;
+    if (mc) mc->OnDeathInstance.Add(this, &GameManager_Tarvo::Maincharacter_OnDeath);
 }
 
 void GameManager_Tarvo::Maincharacter_OnDeath() {
@@ -71,7 +74,8 @@ void GameManager_Tarvo::Maincharacter_OnDeath() {
 void GameManager_Tarvo::EndSlowMotion() {
     // Whatever slowed the game (a fight, an enemy's shot) is over with the level: the finish and the
     // screens that follow run at normal speed.
-    std::vector<eng::FeedbackPlayer*> players;
+    std::vector<eng::FeedbackPlayer*>& players = feedbackScratch;
+    players.clear();
     GetWorld().FindObjectsOfType(players);
     for (eng::FeedbackPlayer* player : players)
         if (player->IsPlaying() && player->ChangesTimeScale()) player->Stop();
@@ -121,9 +125,11 @@ void GameManager_Tarvo::EndLevelSequence_NotifyStart() {
 
 void GameManager_Tarvo::ReportLevelEnd(bool won, int level, const std::string& message) {
     if (!eng::EventStream::Enabled()) return;
-    nlohmann::json fields = {{"won", won}, {"level", level}, {"score", score}};
-    if (!won) fields["message"] = message;
-    eng::EventStream::Emit("level_end", fields);
+    if (won)
+        eng::EventStream::Emit("level_end", {{"won", won}, {"level", level}, {"score", score}});
+    else
+        eng::EventStream::Emit("level_end",
+                               {{"won", won}, {"level", level}, {"score", score}, {"message", message}});
 }
 
 void GameManager_Tarvo::LevelManager_NotifyLevelComplete() {

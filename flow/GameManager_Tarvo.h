@@ -6,6 +6,7 @@
 #include <string>
 
 #include "kit/GameManager.h"
+#include "platform/core/Handle.h"
 
 namespace eng {
 class FeedbackPlayer;
@@ -67,7 +68,8 @@ private:
     // Adds the key a win may earn; true when one was added.
     bool AwardKey(int levelWon);
     bool warnedNoUiManager = false;
-    MainCharacter* watchedCharacter = nullptr;
+    eng::Handle<MainCharacter> watchedCharacter;
+    std::vector<eng::FeedbackPlayer*> feedbackScratch;  // room made at load, for EndSlowMotion
     static inline GameManager_Tarvo* instance = nullptr;
 };
 

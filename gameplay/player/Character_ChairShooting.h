@@ -8,8 +8,10 @@
 
 #include "gameplay/player/Character_ChairRiding.h"
 #include "platform/core/Callbacks.h"
+#include "platform/core/Handle.h"
+#include "platform/core/LayerMask.h"
 #include "platform/core/Math.h"
-#include "platform/core/TypeRegistry.h"
+#include "platform/core/TypeBuilderFwd.h"
 
 namespace eng {
 class AimControllerComponent;
@@ -41,7 +43,7 @@ public:
     bool IsSlowMoMode() const override { return isSlowMoMode; }
     // Runs the current mode's per-frame action once.
     void UpdateAbility();
-    EnemyGroup* CurrentEnemyGroup() const { return currentEnemyGroup; }
+    EnemyGroup* CurrentEnemyGroup() const;
     int GroupEnterCount() const { return groupEnterCount; }
 
     void EnemyGroup_OnEnter(EnemyGroup* enemyGroup);
@@ -89,7 +91,8 @@ private:
     eng::Vec3 FrontAimPoint() const;
 
     MainCharacter* mainCharaOwner = nullptr;
-    EnemyGroup* currentEnemyGroup = nullptr;
+    // The group of the fight; one destroyed meanwhile ends the fight.
+    eng::Handle<EnemyGroup> currentEnemyGroup;
     Weapon* currentWeapon = nullptr;
     Chair* currentChair = nullptr;
     eng::InplaceFunction<void()> DoAction;

@@ -2,6 +2,10 @@
 // Components and their hooks.
 //
 // Hook order (all on the main thread):
+//   OnPrepare     once, when its loaded tree (a scene or a template's copy) is built, whether its
+//                 object is active or not, before any other hook. For making room only (no other
+//                 component may be ready): an object first shown in the middle of a play then
+//                 allocates nothing.
 //   OnCreate      once, when the object is first active in the hierarchy (after the whole loaded
 //                 tree exists, so references between objects of one file are set).
 //   OnEnable      each time the component becomes active and enabled; runs before the call that
@@ -28,6 +32,7 @@ class Object;
 class World;
 class Collider;
 struct Contact;
+struct HandleId;
 
 enum class Clock : std::uint8_t { Game, Real, Frames };
 
@@ -75,6 +80,7 @@ public:
     void CancelAllDelayedCalls();
 
     // Hooks. Derived classes override what they need and call the base first.
+    virtual void OnPrepare() {}
     virtual void OnCreate() {}
     virtual void OnEnable() {}
     virtual void OnFirstFrame() {}
@@ -110,6 +116,7 @@ public:
 private:
     friend class Object;
     friend class World;
+    friend HandleId HandleIdOf(const Component& component);
 
     Object* object = nullptr;
     const struct TypeDesc* typeDesc = nullptr;
@@ -122,6 +129,9 @@ private:
     bool started = false;
     bool live = false;  // OnEnable ran and OnDisable has not
     bool destroyed = false;
+    // This component's slot in the world's handle table (see Handle.h).
+    std::uint32_t handleIndex = 0xFFFFFFFFu;
+    std::uint32_t handleGeneration = 0;
 };
 
 }  // namespace eng
