@@ -1,6 +1,6 @@
-// The finish camera of the shipped floors: the level rig's camera manager points the end-of-level
-// camera at the floor's secretary, so the finish is filmed from beyond her, looking back at the boss
-// pose.
+// The finish camera of the shipped floors: the level rig's camera manager
+// points the end-of-level camera at the floor's secretary, so the finish is
+// filmed from beyond her, looking back at the boss pose.
 
 #include <gtest/gtest.h>
 
@@ -29,7 +29,8 @@ protected:
     fs::path folder = scratch.path;
     std::unique_ptr<GameApp> app;
 
-    // Starts the shipped game on `floor` with the built-in player and runs its first frames.
+    // Starts the shipped game on `floor` with the built-in player and runs its
+    // first frames.
     void Start(int floor) {
         Brantik::GameData save;
         save.level = floor;
@@ -48,8 +49,9 @@ protected:
     }
 };
 
-// Placed by the shipped level rig, it has done its work by the level's first frames, wherever the
-// floor's end line stands (floor 1 keeps the template's, floor 12 moves it 50 m further on).
+// Placed by the shipped level rig, it has done its work by the level's first
+// frames, wherever the floor's end line stands (floor 1 keeps the template's,
+// floor 12 moves it 50 m further on).
 TEST_F(FinishCameraTest, TheEndCameraFollowsAndLooksAtTheSecretaryOfEveryLengthOfFloor) {
     for (int floor : {1, 12}) {
         SCOPED_TRACE("floor " + std::to_string(floor));
@@ -69,22 +71,28 @@ TEST_F(FinishCameraTest, TheEndCameraFollowsAndLooksAtTheSecretaryOfEveryLengthO
     }
 }
 
-// The finish makes that camera live; once its blend and damping settle, the drawn camera stands where
-// the end camera puts it beside the secretary, beyond her, looking back down the floor at the pose.
+// The finish makes that camera live; once its blend and damping settle, the
+// drawn camera stands where the end camera puts it beside the secretary, beyond
+// her, looking back down the floor at the pose.
 TEST_F(FinishCameraTest, TheFinishIsFilmedFromBeyondTheSecretary) {
-    Start(1);  // the built-in player wins the first floor
-    CameraManager* manager = CameraManager::Instance();
-    ASSERT_NE(manager, nullptr);
-    ASSERT_NE(manager->vCamEnd, nullptr);
-    eng::Object& secretary = LevelEnd::Instance()->EndSecretary()->GetObject();
+    Start(1);  // the built-in player wins the first floor, if not always at the
+               // first try
     eng::CameraBrain& brain = eng::CameraBrain::Of(app->World());
+    CameraManager* manager = nullptr;
     bool live = false;
-    for (int i = 0; i < 60 * 90 && !live; ++i) {
+    // A lost attempt reloads the floor, and with it the manager and the
+    // secretary: look them up anew.
+    for (int i = 0; i < 60 * 240 && !live; ++i) {
         app->Frame(1.0f / 60.0f);
-        live = brain.LiveCamera() == manager->vCamEnd;
+        manager = CameraManager::Instance();
+        live = manager && manager->vCamEnd && brain.LiveCamera() == manager->vCamEnd;
     }
     ASSERT_TRUE(live) << "the end camera never went live";
     for (int i = 0; i < 60 * 3; ++i) app->Frame(1.0f / 60.0f);
+    manager = CameraManager::Instance();
+    LevelEnd* end = LevelEnd::Instance();
+    ASSERT_TRUE(manager && end && end->EndSecretary());
+    eng::Object& secretary = end->EndSecretary()->GetObject();
     const eng::Vec3 at = brain.Position();
     const eng::Vec3 expected = secretary.Position() + manager->vCamEnd->followOffset;
     EXPECT_NEAR(at.x, expected.x, 0.5f);
