@@ -11,6 +11,7 @@
 #include "app/FloorMap.h"
 #include "app/GameApp.h"
 #include "app/LayoutReport.h"
+#include "flow/RegisterTypes.h"
 #include "platform/core/HeapCount.h"
 #include "platform/core/Log.h"
 
@@ -100,6 +101,7 @@ int RunWindowModule(const Tarvo::CommandLine& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    Tarvo::flow::RegisterTypes();
     std::vector<std::string> args(argv + 1, argv + argc);
     std::string error;
     auto options = Tarvo::ParseCommandLine(args, error);

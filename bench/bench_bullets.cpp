@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "app/GameApp.h"
+#include "flow/RegisterTypes.h"
 #include "gameplay/characters/Character.h"
 #include "gameplay/characters/Character_Body.h"
 #include "gameplay/combat/Weapon.h"
@@ -236,6 +237,7 @@ BulletFight& WarmWorld(bool shooting) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    Tarvo::flow::RegisterTypes();
     eng::Log::SetEchoToStderr(false);
     benchmark::RegisterBenchmark("bullets_frame",
                                  [](benchmark::State& s) { gFightFigures = Measure(s, WarmWorld(true)); })

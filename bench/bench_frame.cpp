@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <new>
 
+#include "platform/RegisterTypes.h"
 #include "platform/core/Object.h"
 #include "platform/core/World.h"
 #include "tests/support/AllocationCounter.h"
@@ -110,6 +111,7 @@ BENCHMARK(BM_ComponentFrame)->Unit(benchmark::kMicrosecond);
 }  // namespace
 
 int main(int argc, char** argv) {
+    eng::RegisterTypes();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();

@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "app/GameApp.h"
+#include "flow/RegisterTypes.h"
 #include "kit/SaveManager.h"
 #include "platform/core/Log.h"
 #include "platform/physics/BulletMemory.h"
@@ -236,6 +237,7 @@ void PlayFloors(benchmark::State& state) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    Tarvo::flow::RegisterTypes();
     eng::Log::SetEchoToStderr(false);
     if (const char* wanted = std::getenv("TARVO_BENCH_ALLOCATIONS"))
         gTraceWanted = std::clamp(std::atoi(wanted), 0, 256);

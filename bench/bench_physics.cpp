@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/RegisterTypes.h"
 #include "platform/core/Object.h"
 #include "platform/core/World.h"
 #include "platform/physics/BulletMemory.h"
@@ -281,6 +282,7 @@ long ReportsHeard(OurWorld& w) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    eng::RegisterTypes();
     eng::InstallBulletMemory();  // both worlds on the same allocator
     gOur = std::make_unique<OurWorld>();
     gRaw = std::make_unique<RawWorld>();

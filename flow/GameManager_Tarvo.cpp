@@ -21,8 +21,6 @@
 
 namespace Tarvo {
 
-ENG_REGISTER_COMPONENT(GameManager_Tarvo, "GameManager_Tarvo");
-
 void GameManager_Tarvo::Describe(eng::TypeBuilder<GameManager_Tarvo>& t) {
     t.Base<Brantik::GameManager>()
         .Field("mmSlowmo", &GameManager_Tarvo::mmSlowmo)

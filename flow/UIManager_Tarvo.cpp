@@ -20,8 +20,6 @@ namespace Tarvo {
 
 using Brantik::SaveManager;
 
-ENG_REGISTER_COMPONENT(UIManager_Tarvo, "UIManager_Tarvo");
-
 void UIManager_Tarvo::Describe(eng::TypeBuilder<UIManager_Tarvo>& t) {
     t.Base<Brantik::UIManager>()
         .Field("screens", &UIManager_Tarvo::screens)

@@ -10,6 +10,7 @@
 #include "platform/core/Component.h"
 #include "platform/core/Log.h"
 #include "platform/core/Math.h"
+#include "platform/core/RegisterTypes.h"
 #include "platform/core/TypeRegistry.h"
 
 namespace fuzz {
@@ -33,10 +34,11 @@ struct FuzzRecord {
     float weight = 0;
     std::string label;
     static void Describe(eng::TypeBuilder<FuzzRecord>& t) {
-        t.Field("count", &FuzzRecord::count).Field("weight", &FuzzRecord::weight).Field("label", &FuzzRecord::label);
+        t.Field("count", &FuzzRecord::count)
+            .Field("weight", &FuzzRecord::weight)
+            .Field("label", &FuzzRecord::label);
     }
 };
-ENG_REGISTER_RECORD(FuzzRecord, "FuzzRecord");
 
 class FuzzSettings : public eng::Asset {
 public:
@@ -46,7 +48,6 @@ public:
         t.Field("level", &FuzzSettings::level).Field("next", &FuzzSettings::next);
     }
 };
-ENG_REGISTER_ASSET(FuzzSettings, "FuzzSettings");
 
 class FuzzComponent : public eng::Component {
 public:
@@ -95,7 +96,17 @@ public:
             .Method("Ping", &FuzzComponent::Ping);
     }
 };
-ENG_REGISTER_COMPONENT(FuzzComponent, "Fuzz");
+
+}  // namespace
+
+void RegisterTypes() {
+    eng::core::RegisterTypes();
+    eng::TypeRegistry::RegisterRecord<FuzzRecord>("FuzzRecord");
+    eng::TypeRegistry::RegisterAsset<FuzzSettings>("FuzzSettings");
+    eng::TypeRegistry::RegisterComponent<FuzzComponent>("Fuzz");
+}
+
+namespace {
 
 fs::path ShippedContent() {
     if (const char* env = std::getenv("TARVO_CONTENT"); env && *env) return env;

@@ -13,6 +13,8 @@
 
 namespace fuzz {
 
+// The core's types and the fuzzing component, asset and record; before the first input.
+void RegisterTypes();
 // The folder, made on first use; removed when the process ends.
 const std::filesystem::path& ContentRoot();
 // Writes the input over the file `relative` of the folder.

@@ -11,6 +11,7 @@
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     eng::Log::SetEchoToStderr(false);
+    fuzz::RegisterTypes();
     fuzz::ContentRoot();
     return 0;
 }

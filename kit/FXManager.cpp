@@ -6,9 +6,6 @@
 
 namespace Brantik {
 
-ENG_REGISTER_COMPONENT(FXManager, "FXManager");
-ENG_REGISTER_COMPONENT(FXSpawner, "FXSpawner");
-
 namespace {
 void Restart(eng::ParticleSystemComponent& ps) {
     ps.Stop();

@@ -12,8 +12,6 @@
 
 namespace Brantik {
 
-ENG_REGISTER_COMPONENT(GameManager, "GameManager");
-
 void GameManager::OnCreate() {
     current = this;
     GameBehaviour::OnEnabling.Add(this, &GameManager::GameBehaviour_OnEnabling);

@@ -1,5 +1,4 @@
-// --check-content rules for the kit's components: what their settings say of other files (the scene
-// list, the templates, the sound recipes) must hold, or the game cannot run or win.
+#include "kit/KitContentRules.h"
 
 #include <algorithm>
 #include <set>
@@ -103,9 +102,11 @@ void CheckClipLists(eng::ContentCheck& check) {
     }
 }
 
-[[maybe_unused]] const bool poolsChecked = eng::ContentCheck::AddRule(&CheckPools);
-[[maybe_unused]] const bool levelScenesChecked = eng::ContentCheck::AddRule(&CheckLevelScenes);
-[[maybe_unused]] const bool clipListsChecked = eng::ContentCheck::AddRule(&CheckClipLists);
-
 }  // namespace
+
+void AddKitContentRules() {
+    eng::ContentCheck::AddRule(&CheckPools);
+    eng::ContentCheck::AddRule(&CheckLevelScenes);
+    eng::ContentCheck::AddRule(&CheckClipLists);
+}
 }  // namespace Brantik

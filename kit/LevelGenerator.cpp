@@ -9,8 +9,6 @@
 
 namespace Brantik {
 
-ENG_REGISTER_COMPONENT(LevelGenerator, "LevelGenerator");
-
 int LevelGenerator::SceneNumberForLevel(int level) const {
     if (level <= levelCount) return level;
     eng::Random::State saved = eng::Random::GetState();

@@ -6,8 +6,6 @@
 
 namespace Brantik {
 
-ENG_REGISTER_COMPONENT(LevelManager, "LevelManager");
-
 void LevelManager::NotifyLevelComplete() {
     // The first outcome stands; a later one is not even felt.
     if (GameManager* gm = GameManager::Current(); gm && gm->LevelHasEnded()) return;

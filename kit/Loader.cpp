@@ -7,8 +7,6 @@
 
 namespace Quillane {
 
-ENG_REGISTER_COMPONENT(Loader, "Loader");
-
 void Loader::Describe(eng::TypeBuilder<Loader>& t) {
     t.Field("levelGenerator", &Loader::levelGenerator).Field("show_UI", &Loader::show_UI);
 }

@@ -18,13 +18,6 @@ using eng::Vec3;
 
 // ---------------------------------------------------------------- looping tweens
 
-ENG_REGISTER_COMPONENT(TweenAxisMove, "TweenAxisMove");
-ENG_REGISTER_COMPONENT(TweenPosition, "TweenPosition");
-ENG_REGISTER_COMPONENT(TweenPositionPulse, "TweenPositionPulse");
-ENG_REGISTER_COMPONENT(TweenPulse, "TweenPulse");
-ENG_REGISTER_COMPONENT(TweenRotation, "TweenRotation");
-ENG_REGISTER_COMPONENT(JerseyBoneBreaker, "JerseyBoneBreaker");
-
 void TweenAxisMove::Describe(eng::TypeBuilder<TweenAxisMove>& t) {
     t.Field("_object", &TweenAxisMove::_object)
         .Field("_type", &TweenAxisMove::_type)
@@ -135,17 +128,6 @@ void TweenRotation::Back() {
 // ---------------------------------------------------------------- per-frame and one-shot
 
 namespace Brantik {
-
-ENG_REGISTER_COMPONENT(TweenAxisMoveLimit, "TweenAxisMoveLimit");
-ENG_REGISTER_COMPONENT(RotateOverTime, "RotateOverTime");
-ENG_REGISTER_COMPONENT(LookAtCamera, "LookAtCamera");
-ENG_REGISTER_COMPONENT(UIFaceToCamera, "UIFaceToCamera");
-ENG_REGISTER_COMPONENT(PositionToMatVector, "PositionToMatVector");
-ENG_REGISTER_COMPONENT(AddForceOnEnable, "AddForceOnEnable");
-ENG_REGISTER_COMPONENT(EnableRandomChild, "EnableRandomChild");
-ENG_REGISTER_COMPONENT(BalloonLine, "BalloonLine");
-ENG_REGISTER_COMPONENT(Comments, "Comments");
-ENG_REGISTER_COMPONENT(DesignViewMarker, "DesignViewMarker");
 
 void TweenAxisMoveLimit::Describe(eng::TypeBuilder<TweenAxisMoveLimit>& t) {
     t.Field("_object", &TweenAxisMoveLimit::_object)

@@ -6,9 +6,6 @@
 
 namespace Brantik {
 
-ENG_REGISTER_RECORD(Pool, "Pool");
-ENG_REGISTER_COMPONENT(PoolManager, "PoolManager");
-
 void Pool::Describe(eng::TypeBuilder<Pool>& t) {
     t.Field("tag", &Pool::tag)
         .Field("pooledTemplate", &Pool::pooledTemplate)

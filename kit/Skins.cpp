@@ -13,17 +13,6 @@
 
 namespace Brantik {
 
-ENG_REGISTER_COMPONENT(SkinItemColor, "SkinItemColor");
-ENG_REGISTER_COMPONENT(SkinItemCustomParam, "SkinItemCustomParam");
-ENG_REGISTER_COMPONENT(SkinItemCustomHDRParam, "SkinItemCustomHDRParam");
-ENG_REGISTER_COMPONENT(SkinItemLightColor, "SkinItemLightColor");
-ENG_REGISTER_COMPONENT(SkinItemReplaceMaterial, "SkinItemReplaceMaterial");
-ENG_REGISTER_COMPONENT(SkinItemReplaceTexture, "SkinItemReplaceTexture");
-ENG_REGISTER_COMPONENT(SkinManager, "SkinManager");
-ENG_REGISTER_COMPONENT(SkinModules, "SkinModules");
-ENG_REGISTER_COMPONENT(SetRandomMaterial, "SetRandomMaterial");
-ENG_REGISTER_COMPONENT(AssignRandomColorAtStart, "AssignRandomColorAtStart");
-
 void SkinItemColor::Describe(eng::TypeBuilder<SkinItemColor>& t) {
     t.Field("mat", &SkinItemColor::mat).Field("skins", &SkinItemColor::skins);
 }
@@ -198,10 +187,6 @@ void AssignRandomColorAtStart::OnFirstFrame() {
 }  // namespace Brantik
 
 namespace Tarvo {
-
-ENG_REGISTER_COMPONENT(SkinSetter, "SkinSetter");
-ENG_REGISTER_ASSET(MeshRendSkins, "MeshRendSkins");
-ENG_REGISTER_COMPONENT(SetRandomMeshRendSkin, "SetRandomMeshRendSkin");
 
 void SkinSetter::Describe(eng::TypeBuilder<SkinSetter>& t) {
     t.Field("skin", &SkinSetter::skin);

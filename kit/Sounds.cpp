@@ -8,10 +8,6 @@
 
 namespace Tarvo {
 
-ENG_REGISTER_COMPONENT(AudioClipList, "AudioClipList");
-ENG_REGISTER_COMPONENT(PlaySound, "PlaySound");
-ENG_REGISTER_COMPONENT(PlaySoundOnFXDeath, "PlaySoundOnFXDeath");
-
 void AudioClipList::Describe(eng::TypeBuilder<AudioClipList>& t) {
     t.Field("audioClips", &AudioClipList::audioClips).Method("PlayRandom", &AudioClipList::PlayRandom);
 }

@@ -17,9 +17,6 @@
 
 namespace Brantik {
 
-ENG_REGISTER_RECORD(FloatRange, "FloatRange");
-ENG_REGISTER_COMPONENT(EndScoreCoinCloudSequence, "EndScoreCoinCloudSequence");
-
 void FloatRange::Describe(eng::TypeBuilder<FloatRange>& t) {
     t.Field("min", &FloatRange::min).Field("max", &FloatRange::max);
 }

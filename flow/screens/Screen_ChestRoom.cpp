@@ -16,8 +16,6 @@
 
 namespace Brantik {
 
-ENG_REGISTER_COMPONENT(Screen_ChestRoom, "Screen_ChestRoom");
-
 void Screen_ChestRoom::Describe(eng::TypeBuilder<Screen_ChestRoom>& t) {
     t.Base<Screen>()
         .Field("keyGroup", &Screen_ChestRoom::keyGroup)

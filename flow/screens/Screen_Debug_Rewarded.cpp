@@ -11,8 +11,6 @@
 
 namespace Brantik {
 
-ENG_REGISTER_COMPONENT(Screen_Debug_Rewarded, "Screen_Debug_Rewarded");
-
 void Screen_Debug_Rewarded::Describe(eng::TypeBuilder<Screen_Debug_Rewarded>& t) {
     t.Base<Screen>()
         .Field("videoDuration", &Screen_Debug_Rewarded::videoDuration)

@@ -17,8 +17,6 @@
 
 namespace Brantik {
 
-ENG_REGISTER_COMPONENT(Screen_HUD, "Screen_HUD");
-
 void Screen_HUD::Describe(eng::TypeBuilder<Screen_HUD>& t) {
     t.Base<Screen>()
         .Field("TXT_currency", &Screen_HUD::TXT_currency)

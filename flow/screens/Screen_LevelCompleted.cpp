@@ -15,8 +15,6 @@
 
 namespace Brantik {
 
-ENG_REGISTER_COMPONENT(Screen_LevelCompleted, "Screen_LevelCompleted");
-
 void Screen_LevelCompleted::Describe(eng::TypeBuilder<Screen_LevelCompleted>& t) {
     t.Base<Screen>()
         .Field("keySteps", &Screen_LevelCompleted::keySteps)

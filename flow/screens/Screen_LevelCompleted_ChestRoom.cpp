@@ -9,8 +9,6 @@
 
 namespace Brantik {
 
-ENG_REGISTER_COMPONENT(Screen_LevelCompleted_ChestRoom, "Screen_LevelCompleted_ChestRoom");
-
 void Screen_LevelCompleted_ChestRoom::Describe(eng::TypeBuilder<Screen_LevelCompleted_ChestRoom>& t) {
     t.Base<Screen>()
         .Field("BTN_chestRoom", &Screen_LevelCompleted_ChestRoom::BTN_chestRoom)

@@ -6,8 +6,6 @@
 
 namespace Brantik {
 
-ENG_REGISTER_COMPONENT(Screen_LevelFailed, "Screen_LevelFailed");
-
 void Screen_LevelFailed::Describe(eng::TypeBuilder<Screen_LevelFailed>& t) {
     t.Base<Screen>()
         .Field("BTN_tryAgain", &Screen_LevelFailed::BTN_tryAgain)

@@ -12,8 +12,6 @@ namespace Tarvo {
 
 using Brantik::PlayerSettings;
 
-ENG_REGISTER_COMPONENT(Screen_PauseMenu, "Screen_PauseMenu");
-
 void Screen_PauseMenu::Describe(eng::TypeBuilder<Screen_PauseMenu>& t) {
     t.Base<Brantik::Screen>()
         .Field("BTN_resume", &Screen_PauseMenu::BTN_resume)

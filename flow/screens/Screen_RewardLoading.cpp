@@ -17,8 +17,6 @@
 
 namespace Brantik {
 
-ENG_REGISTER_COMPONENT(Screen_RewardLoading, "Screen_RewardLoading");
-
 void Screen_RewardLoading::Describe(eng::TypeBuilder<Screen_RewardLoading>& t) {
     t.Base<Screen>()
         .Field("IMG_loadingBar", &Screen_RewardLoading::IMG_loadingBar)

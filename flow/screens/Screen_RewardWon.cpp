@@ -11,8 +11,6 @@
 
 namespace Brantik {
 
-ENG_REGISTER_COMPONENT(Screen_RewardWon, "Screen_RewardWon");
-
 void Screen_RewardWon::Describe(eng::TypeBuilder<Screen_RewardWon>& t) {
     t.Base<Screen>()
         .Field("BTN_claim", &Screen_RewardWon::BTN_claim)

@@ -9,8 +9,6 @@
 
 namespace Brantik {
 
-ENG_REGISTER_COMPONENT(Screen_SimpleLevelCompleted, "Screen_SimpleLevelCompleted");
-
 void Screen_SimpleLevelCompleted::Describe(eng::TypeBuilder<Screen_SimpleLevelCompleted>& t) {
     t.Base<Screen>()
         .Field("btn_continue", &Screen_SimpleLevelCompleted::btn_continue)

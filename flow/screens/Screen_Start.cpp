@@ -11,8 +11,6 @@
 
 namespace Brantik {
 
-ENG_REGISTER_COMPONENT(Screen_Start, "Screen_Start");
-
 void Screen_Start::Describe(eng::TypeBuilder<Screen_Start>& t) {
     t.Base<Screen>()
         .Field("TXT_level", &Screen_Start::TXT_level)

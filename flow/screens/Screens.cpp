@@ -7,9 +7,6 @@
 
 namespace Brantik {
 
-ENG_REGISTER_RECORD(Screens, "Screens");
-ENG_REGISTER_RECORD(Screens_SimpleTemplate, "Screens_SimpleTemplate");
-
 void Screens_SimpleTemplate::Describe(eng::TypeBuilder<Screens_SimpleTemplate>& t) {
     t.Field("startScreen", &Screens_SimpleTemplate::startScreen)
         .Field("simpleLevelCompleted", &Screens_SimpleTemplate::simpleLevelCompleted)

@@ -8,8 +8,6 @@
 
 namespace Brantik {
 
-ENG_REGISTER_COMPONENT(TapFastSequenceUI, "TapFastSequenceUI");
-
 void TapFastSequenceUI::Describe(eng::TypeBuilder<TapFastSequenceUI>& t) {
     t.Base<Sequence>()
         .Field("tapFastContainer", &TapFastSequenceUI::tapFastContainer)

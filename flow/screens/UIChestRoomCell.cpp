@@ -6,8 +6,6 @@
 
 namespace Brantik {
 
-ENG_REGISTER_COMPONENT(UIChestRoomCell, "UIChestRoomCell");
-
 void UIChestRoomCell::Describe(eng::TypeBuilder<UIChestRoomCell>& t) {
     t.Field("chestGroup", &UIChestRoomCell::chestGroup)
         .Field("revealGroup", &UIChestRoomCell::revealGroup)

@@ -6,8 +6,6 @@
 
 namespace Brantik {
 
-ENG_REGISTER_COMPONENT(UIChestRoomKey, "UIChestRoomKey");
-
 void UIChestRoomKey::Describe(eng::TypeBuilder<UIChestRoomKey>& t) {
     t.Field("disabledImg", &UIChestRoomKey::disabledImg).Field("enabledImg", &UIChestRoomKey::enabledImg);
 }

@@ -15,8 +15,6 @@
 
 namespace Tarvo {
 
-ENG_REGISTER_COMPONENT(UIFloorProgress, "UIFloorProgress");
-
 void UIFloorProgress::Describe(eng::TypeBuilder<UIFloorProgress>& t) {
     t.Field("group", &UIFloorProgress::group)
         .Field("track", &UIFloorProgress::track)

@@ -7,8 +7,6 @@
 
 namespace Brantik {
 
-ENG_REGISTER_RECORD(UIKeyStep, "UIKeyStep");
-
 void UIKeyStep::Describe(eng::TypeBuilder<UIKeyStep>& t) {
     t.Field("IMG_link", &UIKeyStep::IMG_link)
         .Field("IMG_keyDisabled", &UIKeyStep::IMG_keyDisabled)

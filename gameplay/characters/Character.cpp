@@ -12,9 +12,6 @@
 
 namespace Tarvo {
 
-ENG_REGISTER_COMPONENT(Character, "Character");
-ENG_REGISTER_COMPONENT(CharacterComponent, "CharacterComponent");
-
 eng::CallbackList<Character*> Character::OnDeath;
 
 void Character::Describe(eng::TypeBuilder<Character>& t) {

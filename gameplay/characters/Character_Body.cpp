@@ -8,9 +8,6 @@
 
 namespace Tarvo {
 
-ENG_REGISTER_COMPONENT(Character_Body, "Character_Body");
-ENG_REGISTER_COMPONENT(Character_Model, "Character_Model");
-
 void Character_Body::Describe(eng::TypeBuilder<Character_Body>& t) {
     t.Field("_center", &Character_Body::_center)
         .Field("groundCheckDistance", &Character_Body::groundCheckDistance)

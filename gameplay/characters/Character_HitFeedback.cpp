@@ -8,8 +8,6 @@
 
 namespace Tarvo {
 
-ENG_REGISTER_COMPONENT(Character_HitFeedback, "Character_HitFeedback");
-
 void Character_HitFeedback::Describe(eng::TypeBuilder<Character_HitFeedback>& t) {
     t.Base<CharacterComponent>()
         .Field("flashColor", &Character_HitFeedback::flashColor)

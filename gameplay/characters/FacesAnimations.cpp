@@ -2,8 +2,6 @@
 
 namespace Tarvo {
 
-ENG_REGISTER_ASSET(FacesAnimations, "FacesAnimations");
-
 void FacesAnimations::Describe(eng::TypeBuilder<FacesAnimations>& t) {
     t.Field("fightingFaceMaterials", &FacesAnimations::fightingFaceMaterials)
         .Field("victoryFaceMaterials", &FacesAnimations::victoryFaceMaterials)

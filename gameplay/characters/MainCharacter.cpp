@@ -13,8 +13,6 @@
 
 namespace Tarvo {
 
-ENG_REGISTER_COMPONENT(MainCharacter, "MainCharacter");
-
 void MainCharacter::Describe(eng::TypeBuilder<MainCharacter>& t) {
     t.Base<Character>().Method("GetShot", &MainCharacter::GetShot);
 }

@@ -1,4 +1,4 @@
-// --check-content rules for the weapon progression: the list the save's weapon id counts through.
+#include "gameplay/combat/CombatContentRules.h"
 
 #include <set>
 #include <string>
@@ -40,7 +40,9 @@ void CheckWeapons(eng::ContentCheck& check) {
     }
 }
 
-[[maybe_unused]] const bool weaponsChecked = eng::ContentCheck::AddRule(&CheckWeapons);
-
 }  // namespace
+
+void AddCombatContentRules() {
+    eng::ContentCheck::AddRule(&CheckWeapons);
+}
 }  // namespace Tarvo

@@ -8,8 +8,6 @@
 
 namespace Tarvo {
 
-ENG_REGISTER_COMPONENT(EndLevelSequence, "EndLevelSequence");
-
 void EndLevelSequence::Describe(eng::TypeBuilder<EndLevelSequence>& t) {
     t.Base<Brantik::Sequence>()
         .Field("endLevelCharaAbility", &EndLevelSequence::endLevelCharaAbility)

@@ -14,8 +14,6 @@
 
 namespace Tarvo {
 
-ENG_REGISTER_COMPONENT(Enemy, "Enemy");
-
 eng::CallbackList<int> Enemy::OnChainKill;
 eng::CallbackList<Enemy*, int> Enemy::OnKillScored;
 

@@ -20,12 +20,6 @@
 
 namespace Tarvo {
 
-ENG_REGISTER_COMPONENT(Enemy_ChairMove, "Enemy_ChairMove");
-ENG_REGISTER_COMPONENT(Enemy_Dive, "Enemy_Dive");
-ENG_REGISTER_COMPONENT(Enemy_MoveToPoint, "Enemy_MoveToPoint");
-ENG_REGISTER_COMPONENT(Enemy_ShootPlayer, "Enemy_ShootPlayer");
-ENG_REGISTER_COMPONENT(Enemy_FollowPath, "Enemy_FollowPath");
-
 namespace {
 eng::Vec3 Horizontal(eng::Vec3 v) {
     return {v.x, 0.0f, v.z};

@@ -12,9 +12,6 @@
 
 namespace Tarvo {
 
-ENG_REGISTER_COMPONENT(EnemyGroup, "EnemyGroup");
-ENG_REGISTER_COMPONENT(EnableRandomEnemyGroup, "EnableRandomEnemyGroup");
-
 eng::CallbackList<EnemyGroup*> EnemyGroup::OnEnter;
 
 void EnemyGroup::Describe(eng::TypeBuilder<EnemyGroup>& t) {

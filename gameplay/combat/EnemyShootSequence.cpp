@@ -12,8 +12,6 @@
 
 namespace Tarvo {
 
-ENG_REGISTER_COMPONENT(EnemyShootSequence, "EnemyShootSequence");
-
 namespace {
 void SetCameraActive(eng::VirtualCamera* cam, bool on) {
     if (cam) cam->GetObject().SetActive(on);

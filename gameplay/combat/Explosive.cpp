@@ -14,9 +14,6 @@
 
 namespace Tarvo {
 
-ENG_REGISTER_COMPONENT(Explosive, "Explosive");
-ENG_REGISTER_COMPONENT(Extinguisher, "Extinguisher");
-
 namespace {
 Enemy* EnemyOf(eng::Collider& collider) {
     auto* body = collider.GetObject().GetComponentInParent<Character_Body>();

@@ -10,8 +10,6 @@
 
 namespace Tarvo {
 
-ENG_REGISTER_COMPONENT(Glass, "Glass");
-
 void Glass::Describe(eng::TypeBuilder<Glass>& t) {
     t.Field("trigger", &Glass::trigger)
         .Field("glassShattereds", &Glass::glassShattereds)

@@ -11,8 +11,6 @@
 
 namespace Tarvo {
 
-ENG_REGISTER_COMPONENT(TapFastSequence, "TapFastSequence");
-
 void TapFastSequence::StartSequence() {
     Sequence::StartSequence();
     tapSequenceUI = uiInstance;

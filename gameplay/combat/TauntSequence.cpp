@@ -5,8 +5,6 @@
 
 namespace Tarvo {
 
-ENG_REGISTER_COMPONENT(TauntSequence, "TauntSequence");
-
 void TauntSequence::StartSequence() {
     Sequence::StartSequence();
     if (!vCamTaunt) vCamTaunt = eng::WellKnown::Find(GetWorld(), vCamTauntName);

@@ -5,11 +5,6 @@
 
 namespace Tarvo {
 
-ENG_REGISTER_COMPONENT(Trigger, "Trigger");
-ENG_REGISTER_COMPONENT(SphereTrigger, "SphereTrigger");
-ENG_REGISTER_COMPONENT(CollisionCheck, "CollisionCheck");
-ENG_REGISTER_COMPONENT(CollisionTrigger, "CollisionTrigger");
-
 void Trigger::Describe(eng::TypeBuilder<Trigger>& t) {
     t.Field("masksToCheck", &Trigger::masksToCheck)
         .Field("triggerOnce", &Trigger::triggerOnce)

@@ -15,10 +15,6 @@
 
 namespace Tarvo {
 
-ENG_REGISTER_ASSET(WeaponSettings, "WeaponSettings");
-ENG_REGISTER_COMPONENT(Weapon, "Weapon");
-ENG_REGISTER_COMPONENT(Bullet, "Bullet");
-
 void WeaponSettings::Describe(eng::TypeBuilder<WeaponSettings>& t) {
     t.Field("id", &WeaponSettings::id)
         .Field("weaponTemplate", &WeaponSettings::weaponTemplate)

@@ -11,8 +11,6 @@
 
 namespace Tarvo {
 
-ENG_REGISTER_COMPONENT(WeaponManager, "WeaponManager");
-
 void WeaponManager::Describe(eng::TypeBuilder<WeaponManager>& t) {
     t.Field("gameWeapons", &WeaponManager::gameWeapons)
         .Field("forceWeaponID", &WeaponManager::forceWeaponID)

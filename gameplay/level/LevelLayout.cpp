@@ -8,13 +8,6 @@
 
 namespace Tarvo {
 
-ENG_REGISTER_COMPONENT(LevelStart, "LevelStart");
-ENG_REGISTER_COMPONENT(LevelEnd, "LevelEnd");
-ENG_REGISTER_COMPONENT(EndLevelManager, "EndLevelManager");
-ENG_REGISTER_COMPONENT(Secretary, "Secretary");
-ENG_REGISTER_COMPONENT(LDModule, "LDModule");
-ENG_REGISTER_COMPONENT(ModulesManager, "ModulesManager");
-
 void LevelStart::Describe(eng::TypeBuilder<LevelStart>& t) {
     t.Field("_startTrigger", &LevelStart::_startTrigger);
 }

@@ -6,8 +6,6 @@
 
 namespace Tarvo {
 
-ENG_REGISTER_COMPONENT(LevelManager_Tarvo, "LevelManager_Tarvo");
-
 void LevelManager_Tarvo::NotifyLevelFailed(const std::string& loseMessage) {
     // The first outcome stands; a later one is not even felt.
     if (Brantik::GameManager* gm = Brantik::GameManager::Current(); gm && gm->LevelHasEnded()) return;

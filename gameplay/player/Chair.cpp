@@ -6,8 +6,6 @@
 
 namespace Tarvo {
 
-ENG_REGISTER_COMPONENT(Chair, "Chair");
-
 void Chair::Describe(eng::TypeBuilder<Chair>& t) {
     t.Field("rollSound", &Chair::rollSound).Field("sit", &Chair::sit);
 }

@@ -10,9 +10,6 @@
 
 namespace Tarvo {
 
-ENG_REGISTER_COMPONENT(ChairShootingAbility, "ChairShootingAbility");
-ENG_REGISTER_COMPONENT(Character_ChairRiding, "Character_ChairRiding");
-
 void Character_ChairRiding::Describe(eng::TypeBuilder<Character_ChairRiding>& t) {
     t.Field("chair", &Character_ChairRiding::chair)
         .Field("chairShootingAbility", &Character_ChairRiding::chairShootingAbility)

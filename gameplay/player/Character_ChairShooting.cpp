@@ -28,8 +28,6 @@
 
 namespace Tarvo {
 
-ENG_REGISTER_COMPONENT(Character_ChairShooting, "Character_ChairShooting");
-
 eng::CallbackList<eng::Vec3> Character_ChairShooting::OnTutorialWanted;
 
 using eng::Vec3;

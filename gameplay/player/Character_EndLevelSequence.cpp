@@ -17,8 +17,6 @@
 
 namespace Tarvo {
 
-ENG_REGISTER_COMPONENT(Character_EndLevelSequence, "Character_EndLevelSequence");
-
 eng::Action Character_EndLevelSequence::OnFinishStarted;
 
 void Character_EndLevelSequence::Describe(eng::TypeBuilder<Character_EndLevelSequence>& t) {

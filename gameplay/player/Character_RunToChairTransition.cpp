@@ -13,8 +13,6 @@
 
 namespace Tarvo {
 
-ENG_REGISTER_COMPONENT(Character_RunToChairTransition, "Character_RunToChairTransition");
-
 void Character_RunToChairTransition::Describe(eng::TypeBuilder<Character_RunToChairTransition>& t) {
     t.Field("chair", &Character_RunToChairTransition::chair)
         .Field("vCamTapFast", &Character_RunToChairTransition::vCamTapFast)

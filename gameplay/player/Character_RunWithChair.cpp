@@ -17,8 +17,6 @@
 
 namespace Tarvo {
 
-ENG_REGISTER_COMPONENT(Character_RunWithChair, "Character_RunWithChair");
-
 void Character_RunWithChair::Describe(eng::TypeBuilder<Character_RunWithChair>& t) {
     t.Field("chair", &Character_RunWithChair::chair)
         .Field("tapFastSequence", &Character_RunWithChair::tapFastSequence)

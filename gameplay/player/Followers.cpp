@@ -8,11 +8,6 @@
 
 namespace Brantik {
 
-ENG_REGISTER_COMPONENT(FollowTarget, "FollowTarget");
-ENG_REGISTER_COMPONENT(FollowTargetRotation, "FollowTargetRotation");
-ENG_REGISTER_COMPONENT(PathNode, "PathNode");
-ENG_REGISTER_COMPONENT(Path, "Path");
-
 void FollowTarget::Describe(eng::TypeBuilder<FollowTarget>& t) {
     t.Field("target", &FollowTarget::target)
         .Field("updateMode", &FollowTarget::updateMode)
@@ -80,8 +75,6 @@ PathNode* Path::NextPathNode(PathNode* current) {
 }  // namespace Brantik
 
 namespace Tarvo {
-
-ENG_REGISTER_COMPONENT(CameraManager, "CameraManager");
 
 void CameraManager::Describe(eng::TypeBuilder<CameraManager>& t) {
     t.Field("vCamEnd", &CameraManager::vCamEnd);

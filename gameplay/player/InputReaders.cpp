@@ -7,9 +7,6 @@
 
 namespace Brantik {
 
-ENG_REGISTER_COMPONENT(Input_DeltaSwipeX, "Input_DeltaSwipeX");
-ENG_REGISTER_COMPONENT(Input_HorizontalStick, "Input_HorizontalStick");
-
 void Input_DeltaSwipeX::Describe(eng::TypeBuilder<Input_DeltaSwipeX>& t) {
     t.Field("mobileSensitivity", &Input_DeltaSwipeX::mobileSensitivity)
         .Field("smoothing", &Input_DeltaSwipeX::smoothing)
@@ -48,8 +45,6 @@ void Input_HorizontalStick::OnUpdate() {
 }  // namespace Brantik
 
 namespace Tarvo {
-
-ENG_REGISTER_COMPONENT(InGameJoystick, "InGameJoystick");
 
 void InGameJoystick::OnLevelStart() {
     GameBehaviour::OnLevelStart();

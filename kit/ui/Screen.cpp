@@ -7,8 +7,6 @@
 
 namespace Brantik {
 
-ENG_REGISTER_COMPONENT(Screen, "Screen");
-
 void Screen::Describe(eng::TypeBuilder<Screen>& t) {
     t.Field("uiAnimator", &Screen::uiAnimator)
         .Method("Display", &Screen::Display)

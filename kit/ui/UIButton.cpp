@@ -6,8 +6,6 @@
 
 namespace Brantik {
 
-ENG_REGISTER_COMPONENT(UIButton, "UIButton");
-
 void UIButton::Describe(eng::TypeBuilder<UIButton>& t) {
     t.Base<eng::PointerEventTrigger>().Field("scaleParent", &UIButton::scaleParent);
 }

@@ -6,8 +6,6 @@
 
 namespace Brantik {
 
-ENG_REGISTER_COMPONENT(UIManager, "UIManager");
-
 void UIManager::OnFirstFrame() {
     gameManager = GameManager::Current();
 }

@@ -11,8 +11,6 @@ void AimControllerComponent::Describe(TypeBuilder<AimControllerComponent>& t) {
     t.Field("ik", &AimControllerComponent::ik).Field("blendInTime", &AimControllerComponent::blendInTime);
 }
 
-ENG_REGISTER_COMPONENT(AimControllerComponent, "AimController");
-
 void AimControllerComponent::OnCreate() {
     if (!ik) ik = GetObject().GetComponent<AimIK>();
     if (!ik) {

@@ -24,9 +24,6 @@ void AimIK::Describe(TypeBuilder<AimIK>& t) {
         .Field("tolerance", &AimIK::tolerance);
 }
 
-ENG_REGISTER_RECORD(AimIKBone, "AimIKBone");
-ENG_REGISTER_COMPONENT(AimIK, "AimIK");
-
 void AimIK::OnCreate() {
     service = &AnimationService::Of(GetWorld());
     service->Track(this);

@@ -17,8 +17,6 @@ void Animator::Describe(TypeBuilder<Animator>& t) {
         .Method("Reset", &Animator::Reset);
 }
 
-ENG_REGISTER_COMPONENT(Animator, "Animator");
-
 namespace {
 
 // The first live descendant of `under` (not `under` itself) named `name`, in tree order.

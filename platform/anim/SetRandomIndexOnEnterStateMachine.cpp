@@ -10,8 +10,6 @@ void SetRandomIndexOnEnterStateMachine::Describe(eng::TypeBuilder<SetRandomIndex
         .Field("paramName", &SetRandomIndexOnEnterStateMachine::paramName);
 }
 
-ENG_REGISTER_COMPONENT(SetRandomIndexOnEnterStateMachine, "SetRandomIndexOnEnterStateMachine");
-
 void SetRandomIndexOnEnterStateMachine::OnStateEnter(eng::Animator& animator, std::string_view) {
     animator.SetInteger(paramName, eng::Random::Range(0, animCount));
 }

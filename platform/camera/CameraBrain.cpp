@@ -19,7 +19,6 @@ void MainCamera::Describe(TypeBuilder<MainCamera>& t) {
         .Field("background", &MainCamera::background)
         .Field("ignoreTimeScale", &MainCamera::ignoreTimeScale);
 }
-ENG_REGISTER_COMPONENT(MainCamera, "MainCamera");
 
 void MainCamera::OnEnable() {
     GetWorld().GetService<CameraBrain>().SetMain(this);

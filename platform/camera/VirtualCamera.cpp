@@ -25,7 +25,6 @@ void VirtualCamera::Describe(TypeBuilder<VirtualCamera>& t) {
         .Field("blendTime", &VirtualCamera::blendTime)
         .Field("blendEase", &VirtualCamera::blendEase);
 }
-ENG_REGISTER_COMPONENT(VirtualCamera, "VirtualCamera");
 
 namespace {
 // Share of the remaining distance covered in `dt` by an exponential approach with time constant `tau`.

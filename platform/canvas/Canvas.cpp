@@ -33,7 +33,6 @@ void RectTransform::Describe(TypeBuilder<RectTransform>& t) {
         .Field("sizeDelta", &RectTransform::sizeDelta)
         .Field("anchoredPosition", &RectTransform::anchoredPosition);
 }
-ENG_REGISTER_COMPONENT(RectTransform, "RectTransform");
 
 void RectTransform::Stretch() {
     anchorMin = {0, 0};
@@ -72,7 +71,6 @@ void Canvas::Describe(TypeBuilder<Canvas>& t) {
         .Field("matchWidthOrHeight", &Canvas::matchWidthOrHeight)
         .Field("sortOrder", &Canvas::sortOrder);
 }
-ENG_REGISTER_COMPONENT(Canvas, "Canvas");
 
 float Canvas::ScaleFactor() const {
     float w = static_cast<float>(std::max(Screen::Width(), 1));
@@ -101,7 +99,6 @@ void CanvasGroup::Describe(TypeBuilder<CanvasGroup>& t) {
         .Field("interactable", &CanvasGroup::interactable)
         .Field("blocksRaycasts", &CanvasGroup::blocksRaycasts);
 }
-ENG_REGISTER_COMPONENT(CanvasGroup, "CanvasGroup");
 
 // ---------------------------------------------------------------- CanvasService
 

@@ -11,7 +11,6 @@ void PointerEventTrigger::Describe(TypeBuilder<PointerEventTrigger>& t) {
     t.Field("onPointerDown", &PointerEventTrigger::onPointerDown)
         .Field("onPointerUp", &PointerEventTrigger::onPointerUp);
 }
-ENG_REGISTER_COMPONENT(PointerEventTrigger, "PointerEventTrigger");
 
 void PointerEventTrigger::OnPointerDown(const PointerEventData&) {
     onPointerDown.Invoke();

@@ -35,7 +35,6 @@ void Image::Describe(TypeBuilder<Image>& t) {
         .Field("fillMethod", &Image::fillMethod)
         .Field("fillOrigin", &Image::fillOrigin);
 }
-ENG_REGISTER_COMPONENT(Image, "Image");
 
 bool Image::SetPicture(std::string_view name) {
     std::optional<Picture> p = Pictures::Find(name);
@@ -102,7 +101,6 @@ float Text::FittedFontSize(std::string_view value, UiPoint box) const {
     if (e.height > box.y && e.height > 0) scale = std::min(scale, std::max(box.y, 0.0f) / e.height);
     return std::max(fontSize * scale, std::min(minFontSize, fontSize));
 }
-ENG_REGISTER_COMPONENT(Text, "Text");
 
 void Text::Draw(RenderFrame& frame, const CanvasService::Node& node, std::uint32_t order) {
     UiText t;

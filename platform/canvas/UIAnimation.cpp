@@ -18,12 +18,10 @@ void UIAnimationStep::Describe(TypeBuilder<UIAnimationStep>& t) {
         .Field("delay", &UIAnimationStep::delay)
         .Field("ease", &UIAnimationStep::ease);
 }
-ENG_REGISTER_RECORD(UIAnimationStep, "UIAnimationStep");
 
 void UIAnimationClip::Describe(TypeBuilder<UIAnimationClip>& t) {
     t.Field("steps", &UIAnimationClip::steps).Field("onEnd", &UIAnimationClip::onEnd);
 }
-ENG_REGISTER_RECORD(UIAnimationClip, "UIAnimationClip");
 
 void UIAnimation::Describe(TypeBuilder<UIAnimation>& t) {
     t.Field("intro", &UIAnimation::intro)
@@ -36,7 +34,6 @@ void UIAnimation::Describe(TypeBuilder<UIAnimation>& t) {
         .Method("PlayOutro", &UIAnimation::PlayOutro)
         .Method("Stop", &UIAnimation::Stop);
 }
-ENG_REGISTER_COMPONENT(UIAnimation, "UIAnimation");
 
 namespace {
 Vec3 ToVec3(const std::vector<float>& v, Vec3 fallback) {

@@ -1,5 +1,7 @@
 #include "platform/core/ContentCheck.h"
 
+#include <algorithm>
+
 #include "platform/core/Log.h"
 
 namespace eng {
@@ -12,7 +14,9 @@ std::vector<ContentCheck::Rule>& RuleList() {
 }  // namespace
 
 bool ContentCheck::AddRule(Rule rule) {
-    RuleList().push_back(rule);
+    auto& rules = RuleList();
+    if (std::find(rules.begin(), rules.end(), rule) != rules.end()) return false;
+    rules.push_back(rule);
     return true;
 }
 

@@ -44,7 +44,8 @@ public:
     int Problems() const { return problems; }
 
     using Rule = void (*)(ContentCheck& check);
-    // Registered once, at start-up, by the module that owns the types a rule looks at.
+    // Added by the RegisterTypes() of the library that owns the types a rule looks at; a rule added
+    // again is not run twice (false).
     static bool AddRule(Rule rule);
     static const std::vector<Rule>& Rules();
 

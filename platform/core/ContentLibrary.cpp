@@ -622,12 +622,16 @@ void ContentLibrary::ReloadFromDisk() {
 }
 
 bool ContentLibrary::AddReloadHook(ReloadHook hook) {
-    ReloadHooks().push_back(hook);
+    auto& hooks = ReloadHooks();
+    if (std::find(hooks.begin(), hooks.end(), hook) != hooks.end()) return false;
+    hooks.push_back(hook);
     return true;
 }
 
 bool ContentLibrary::AddFolderCheck(FolderCheck check) {
-    FolderChecks().push_back(check);
+    auto& checks = FolderChecks();
+    if (std::find(checks.begin(), checks.end(), check) != checks.end()) return false;
+    checks.push_back(check);
     return true;
 }
 

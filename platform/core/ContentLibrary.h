@@ -88,7 +88,7 @@ public:
     // as a warning.
     int CheckAll();
     // A check of a content folder that a module reads itself (materials, animation, sounds); it logs
-    // each problem as a warning. Registered once, at start-up.
+    // each problem as a warning. Added by its module's RegisterTypes(); added again, it runs once.
     using FolderCheck = void (*)(ContentLibrary& library);
     static bool AddFolderCheck(FolderCheck check);
 

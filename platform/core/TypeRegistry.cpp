@@ -26,8 +26,22 @@ const std::map<std::string, const TypeDesc*, std::less<>>& TypeRegistry::All() {
     return Types();
 }
 
-void TypeRegistry::Add(const TypeDesc* desc) {
-    Types()[desc->name] = desc;
+bool TypeRegistry::Register(TypeDesc& desc, const char* name) {
+    auto& types = Types();
+    auto taken = types.find(std::string_view(name));
+    if (taken != types.end() && taken->second != &desc) {
+        Log::Warning("content", std::string("the type name \"") + name +
+                                    "\" is registered already; a second type under it is ignored");
+        return false;
+    }
+    if (!desc.name.empty() && desc.name != name) {
+        Log::Warning("content", "the type \"" + desc.name + "\" is registered already; its second name \"" +
+                                    name + "\" is ignored");
+        return false;
+    }
+    desc.name = name;
+    types.emplace(desc.name, &desc);
+    return true;
 }
 
 const FieldDesc* TypeDesc::FindField(std::string_view fieldName) const {

@@ -3,8 +3,10 @@
 // (name, member, type) and the operations that designer call lists may name. The content loader sets
 // settings by name through these descriptions; dumps and the debug inspector read them back.
 //
-// A type describes itself in a static member `Describe(eng::TypeBuilder<T>&)` and is registered in
-// its .cpp with ENG_REGISTER_COMPONENT / ENG_REGISTER_ASSET / ENG_REGISTER_RECORD.
+// A type describes itself in a static member `Describe(eng::TypeBuilder<T>&)` and is registered by
+// its library's RegisterTypes() (kit/RegisterTypes.cpp, platform/fx/RegisterTypes.cpp, ...), which
+// every executable calls before content loads. Registration is explicit: nothing registers itself
+// from a static initialiser, so a static library's unreferenced files cannot drop a type.
 
 #include <cmath>
 #include <cstdint>
@@ -111,6 +113,9 @@ public:
     static const TypeDesc* Find(std::string_view name);
     static const std::map<std::string, const TypeDesc*, std::less<>>& All();
 
+    // Registering a type again under its name changes nothing. A name already taken by another type,
+    // or a second name for the same type, is a programmer error: the first registration stands, a
+    // warning names both, and the call returns false.
     template <typename T>
     static bool RegisterComponent(const char* name);
     template <typename T>
@@ -118,7 +123,7 @@ public:
     template <typename T>
     static bool RegisterRecord(const char* name);
 
-    static void Add(const TypeDesc* desc);
+    static bool Register(TypeDesc& desc, const char* name);
 };
 
 template <typename T>
@@ -558,36 +563,18 @@ const TypeDesc& DescOf() {
 
 template <typename T>
 bool TypeRegistry::RegisterComponent(const char* name) {
-    auto& d = MutableDescOf<T>();
-    d.name = name;
-    Add(&d);
-    return true;
+    static_assert(std::is_base_of_v<Component, T>);
+    return Register(MutableDescOf<T>(), name);
 }
 template <typename T>
 bool TypeRegistry::RegisterAsset(const char* name) {
-    auto& d = MutableDescOf<T>();
-    d.name = name;
-    Add(&d);
-    return true;
+    static_assert(std::is_base_of_v<Asset, T>);
+    return Register(MutableDescOf<T>(), name);
 }
 template <typename T>
 bool TypeRegistry::RegisterRecord(const char* name) {
-    auto& d = MutableDescOf<T>();
-    d.name = name;
-    Add(&d);
-    return true;
+    static_assert(!std::is_base_of_v<Component, T> && !std::is_base_of_v<Asset, T>);
+    return Register(MutableDescOf<T>(), name);
 }
 
 }  // namespace eng
-
-#define ENG_CONCAT_INNER(a, b) a##b
-#define ENG_CONCAT(a, b) ENG_CONCAT_INNER(a, b)
-#define ENG_REGISTER_COMPONENT(Type, Name)                                    \
-    [[maybe_unused]] static const bool ENG_CONCAT(engRegistered_, __LINE__) = \
-        ::eng::TypeRegistry::RegisterComponent<Type>(Name)
-#define ENG_REGISTER_ASSET(Type, Name)                                        \
-    [[maybe_unused]] static const bool ENG_CONCAT(engRegistered_, __LINE__) = \
-        ::eng::TypeRegistry::RegisterAsset<Type>(Name)
-#define ENG_REGISTER_RECORD(Type, Name)                                       \
-    [[maybe_unused]] static const bool ENG_CONCAT(engRegistered_, __LINE__) = \
-        ::eng::TypeRegistry::RegisterRecord<Type>(Name)

@@ -25,7 +25,6 @@ Object* WellKnownObjects::Find(std::string_view name) const {
 void WellKnown::Describe(TypeBuilder<WellKnown>& t) {
     t.Field("name", &WellKnown::name).Field("object", &WellKnown::object);
 }
-ENG_REGISTER_COMPONENT(WellKnown, "WellKnown");
 
 Object* WellKnown::Find(World& world, std::string_view name) {
     if (name.empty()) return nullptr;

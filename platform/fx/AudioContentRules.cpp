@@ -1,4 +1,4 @@
-// --check-content: every clip an AudioSource names is made by a recipe in sounds/.
+#include "platform/fx/AudioContentRules.h"
 
 #include <algorithm>
 
@@ -8,7 +8,7 @@
 #include "platform/fx/AudioSourceComponent.h"
 
 namespace eng {
-namespace {
+
 void CheckSourceClips(ContentCheck& check) {
     const std::vector<std::string> recipes = AudioClipLibrary::RecipeNames(check.Library().Root() / "sounds");
     for (AudioSourceComponent* source : check.All<AudioSourceComponent>()) {
@@ -19,6 +19,4 @@ void CheckSourceClips(ContentCheck& check) {
             "no sound recipe makes the clip \"" + source->clip + "\" (no sounds/" + source->clip + ".json)");
     }
 }
-[[maybe_unused]] const bool sourceClipsChecked = ContentCheck::AddRule(&CheckSourceClips);
-}  // namespace
 }  // namespace eng

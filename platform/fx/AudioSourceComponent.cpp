@@ -18,8 +18,6 @@ void AudioSourceComponent::Describe(TypeBuilder<AudioSourceComponent>& t) {
         .Method("Stop", &AudioSourceComponent::Stop);
 }
 
-ENG_REGISTER_COMPONENT(AudioSourceComponent, "AudioSource");
-
 void AudioSourceComponent::OnCreate() {
     service = &AudioService::Of(GetWorld());
     const AudioClip* resolved = clip.empty() ? nullptr : service->FindClip(clip);

@@ -27,8 +27,6 @@ void FeedbackEffect::Describe(TypeBuilder<FeedbackEffect>& t) {
         .Field("calls", &FeedbackEffect::calls);
 }
 
-ENG_REGISTER_RECORD(FeedbackEffect, "FeedbackEffect");
-
 float FeedbackEffect::End() const {
     float start = std::max(0.0f, delay);
     if (kind != FeedbackKind::TimeScale) return start;

@@ -17,8 +17,6 @@ void FeedbackPlayer::Describe(TypeBuilder<FeedbackPlayer>& t) {
         .Method("Stop", &FeedbackPlayer::Stop);
 }
 
-ENG_REGISTER_COMPONENT(FeedbackPlayer, "FeedbackPlayer");
-
 void FeedbackPlayer::Prepare() {
     // Done once, so that playing touches nothing but preallocated state; again only if code changed
     // the effects after creation.

@@ -15,7 +15,6 @@ void GrowAndFade::Describe(TypeBuilder<GrowAndFade>& t) {
         .Field("ease", &GrowAndFade::ease)
         .Field("unscaledTime", &GrowAndFade::unscaledTime);
 }
-ENG_REGISTER_COMPONENT(GrowAndFade, "GrowAndFade");
 
 void GrowAndFade::OnCreate() {
     // Fades through the renderer's own alpha: the shared material stays as it is, and nothing is

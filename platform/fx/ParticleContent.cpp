@@ -23,6 +23,4 @@ void ParticleEffect::Describe(TypeBuilder<ParticleEffect>& t) {
     t.Field("settings", &ParticleEffect::settings);
 }
 
-ENG_REGISTER_ASSET(ParticleEffect, "ParticleEffect");
-
 }  // namespace eng

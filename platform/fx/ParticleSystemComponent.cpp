@@ -15,8 +15,6 @@ void ParticleSystemComponent::Describe(TypeBuilder<ParticleSystemComponent>& t) 
         .Method("Clear", &ParticleSystemComponent::Clear);
 }
 
-ENG_REGISTER_COMPONENT(ParticleSystemComponent, "ParticleSystem");
-
 void ParticleSystemComponent::Build() {
     if (effect) settings = effect->settings;
     system = std::make_unique<ParticleSystem>(settings);

@@ -9,7 +9,6 @@ namespace eng {
 void UIFollowWorld::Describe(TypeBuilder<UIFollowWorld>& t) {
     t.Field("target", &UIFollowWorld::target).Field("offset", &UIFollowWorld::offset);
 }
-ENG_REGISTER_COMPONENT(UIFollowWorld, "UIFollowWorld");
 
 void UIFollowWorld::OnAfterUpdate() {
     if (!target) return;

@@ -12,7 +12,6 @@ namespace eng {
 void UIParticles::Describe(TypeBuilder<UIParticles>& t) {
     t.Base<Graphic>().Field("particles", &UIParticles::particles).Field("picture", &UIParticles::picture);
 }
-ENG_REGISTER_COMPONENT(UIParticles, "UIParticles");
 
 void UIParticles::OnCreate() {
     raycastTarget = false;

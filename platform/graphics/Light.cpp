@@ -10,7 +10,6 @@ void Light::Describe(TypeBuilder<Light>& t) {
         .Field("shadowStrength", &Light::shadowStrength)
         .Field("ambient", &Light::ambient);
 }
-ENG_REGISTER_COMPONENT(Light, "Light");
 
 void Light::OnEnable() {
     RenderService::Of(GetWorld()).Add(*this);

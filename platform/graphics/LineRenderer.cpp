@@ -14,7 +14,6 @@ void LineRenderer::Describe(TypeBuilder<LineRenderer>& t) {
         .Field("startColor", &LineRenderer::startColor)
         .Field("endColor", &LineRenderer::endColor);
 }
-ENG_REGISTER_COMPONENT(LineRenderer, "LineRenderer");
 
 void LineRenderer::SetPosition(int index, Vec3 p) {
     if (index >= 0 && index < PositionCount()) points[static_cast<std::size_t>(index)] = p;

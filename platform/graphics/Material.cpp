@@ -16,7 +16,6 @@ void Material::Describe(TypeBuilder<Material>& t) {
         .Field("vectors", &Material::vectors)
         .Field("textures", &Material::textures);
 }
-ENG_REGISTER_ASSET(Material, "Material");
 
 std::uint32_t Material::PropertyToId(std::string_view name) {
     // FNV-1a: stable across runs, so ids may be kept.
@@ -168,8 +167,11 @@ void ReloadMaterials(ContentLibrary& library) {
         material->OnLoaded();
     }
 }
-[[maybe_unused]] const bool materialsReload = ContentLibrary::AddReloadHook(&ReloadMaterials);
 }  // namespace
+
+void Material::ReloadAll(ContentLibrary& library) {
+    ReloadMaterials(library);
+}
 
 Material* Material::Load(ContentLibrary& library, std::string_view name) {
     LoadContext ctx(library, "materials/" + std::string(name));
@@ -267,6 +269,9 @@ void CheckMaterials(ContentLibrary& library) {
     for (auto& entry : std::filesystem::directory_iterator(dir))
         if (entry.path().extension() == ".json") Material::Load(library, entry.path().stem().string());
 }
-[[maybe_unused]] const bool materialsChecked = ContentLibrary::AddFolderCheck(&CheckMaterials);
 }  // namespace
+
+void Material::CheckFolder(ContentLibrary& library) {
+    CheckMaterials(library);
+}
 }  // namespace eng

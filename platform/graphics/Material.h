@@ -81,6 +81,10 @@ public:
     static Material* Load(LoadContext& ctx, std::string_view name, std::string& error);
     // The same outside a file load; problems are logged.
     static Material* Load(ContentLibrary& library, std::string_view name);
+    // The content library's reload hook: every material read from `library` is read again in place.
+    static void ReloadAll(ContentLibrary& library);
+    // --check-content reads every material file, named by a renderer or not.
+    static void CheckFolder(ContentLibrary& library);
 
 private:
     struct Property {

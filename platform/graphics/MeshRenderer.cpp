@@ -9,7 +9,6 @@ namespace eng {
 void MeshRenderer::Describe(TypeBuilder<MeshRenderer>& t) {
     t.Base<Renderer>().Field("mesh", &MeshRenderer::mesh);
 }
-ENG_REGISTER_COMPONENT(MeshRenderer, "MeshRenderer");
 
 void MeshRenderer::SetMesh(std::string name) {
     mesh = std::move(name);

@@ -14,14 +14,12 @@ void BonePart::Describe(TypeBuilder<BonePart>& t) {
         .Field("scale", &BonePart::scale)
         .Field("material", &BonePart::material);
 }
-ENG_REGISTER_RECORD(BonePart, "BonePart");
 
 void SkinnedMeshRenderer::Describe(TypeBuilder<SkinnedMeshRenderer>& t) {
     t.Base<Renderer>()
         .Field("bones", &SkinnedMeshRenderer::bones)
         .Field("parts", &SkinnedMeshRenderer::parts);
 }
-ENG_REGISTER_COMPONENT(SkinnedMeshRenderer, "SkinnedMeshRenderer");
 
 void SkinnedMeshRenderer::Draw(RenderFrame& frame, RenderService& service) {
     const Material* own = DrawMaterial();

@@ -371,9 +371,4 @@ void Physics::IgnoreLayerCollision(int a, int b, bool ignore) {
 
 // ---------------------------------------------------------------- content registration
 
-ENG_REGISTER_COMPONENT(BoxCollider, "BoxCollider");
-ENG_REGISTER_COMPONENT(SphereCollider, "SphereCollider");
-ENG_REGISTER_COMPONENT(CapsuleCollider, "CapsuleCollider");
-ENG_REGISTER_COMPONENT(RigidBody, "RigidBody");
-
 }  // namespace eng

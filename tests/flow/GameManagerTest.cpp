@@ -45,11 +45,11 @@ public:
     void OnPhysicsStep() override { ++steps; }
     static void Describe(eng::TypeBuilder<StepCounter>&) {}
 };
-ENG_REGISTER_COMPONENT(StepCounter, "GameManagerTestStepCounter");
 
 class GameManagerTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        eng::TypeRegistry::RegisterComponent<StepCounter>("GameManagerTestStepCounter");
         eng::Log::SetEchoToStderr(false);
         previousSave = SaveManager::currentSave;
         eng::EventStream::SetWriter([this](const nlohmann::json& e) { events.push_back(e); });

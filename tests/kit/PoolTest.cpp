@@ -23,11 +23,11 @@ public:
     void OnDisable() override { ++disables; }
     static void Describe(eng::TypeBuilder<Restarts>&) {}
 };
-ENG_REGISTER_COMPONENT(Restarts, "PoolTestRestarts");
 
 class PoolTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        eng::TypeRegistry::RegisterComponent<Restarts>("PoolTestRestarts");
         eng::Log::SetEchoToStderr(false);
         root = fs::temp_directory_path() / ("tarvo-pool-" + std::to_string(::getpid()));
         fs::create_directories(root / "templates");

@@ -46,7 +46,6 @@ public:
     void UIManager_NotifyClickNextLevel() override { ++nextLevels; }
     static void Describe(eng::TypeBuilder<RewardSpyGameManager>&) {}
 };
-ENG_REGISTER_COMPONENT(RewardSpyGameManager, "RewardScreensTestSpyGameManager");
 
 // Ends the reward screen's Intro inside the enable hooks, as an Intro with nothing to play does.
 class InstantIntro : public eng::Component {
@@ -57,11 +56,14 @@ public:
     }
     static void Describe(eng::TypeBuilder<InstantIntro>&) {}
 };
-ENG_REGISTER_COMPONENT(InstantIntro, "RewardScreensTestInstantIntro");
 
 class RewardScreensTest : public ::testing::Test {
 protected:
-    void SetUp() override { canvas.AddComponent<eng::Canvas>(); }
+    void SetUp() override {
+        eng::TypeRegistry::RegisterComponent<RewardSpyGameManager>("RewardScreensTestSpyGameManager");
+        eng::TypeRegistry::RegisterComponent<InstantIntro>("RewardScreensTestInstantIntro");
+        canvas.AddComponent<eng::Canvas>();
+    }
 
     Object& Panel(const char* name) {
         Object& o = world.CreateObject(name, &canvas);

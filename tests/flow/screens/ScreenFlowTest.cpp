@@ -42,7 +42,6 @@ public:
     void UIManager_NotifyClickNextLevel() override { ++nextLevels; }
     static void Describe(eng::TypeBuilder<SpyGameManager>&) {}
 };
-ENG_REGISTER_COMPONENT(SpyGameManager, "ScreenFlowTestSpyGameManager");
 
 // A plain screen that counts its enable hooks.
 class CountingScreen : public Brantik::Screen {
@@ -54,11 +53,14 @@ public:
     }
     static void Describe(eng::TypeBuilder<CountingScreen>&) {}
 };
-ENG_REGISTER_COMPONENT(CountingScreen, "ScreenFlowTestCountingScreen");
 
 class ScreenFlowTest : public ::testing::Test {
 protected:
-    void SetUp() override { canvas.AddComponent<eng::Canvas>(); }
+    void SetUp() override {
+        eng::TypeRegistry::RegisterComponent<SpyGameManager>("ScreenFlowTestSpyGameManager");
+        eng::TypeRegistry::RegisterComponent<CountingScreen>("ScreenFlowTestCountingScreen");
+        canvas.AddComponent<eng::Canvas>();
+    }
 
     // An inactive panel under the canvas, so its settings are in place before its hooks run.
     Object& Panel(const char* name) {

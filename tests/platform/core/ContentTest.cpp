@@ -56,11 +56,11 @@ public:
             .Field("spawn", &Settings::spawn);
     }
 };
-ENG_REGISTER_COMPONENT(Settings, "TestSettings");
 
 class ContentTest : public coretest::WorldTest {
 protected:
     ContentTest() {
+        eng::TypeRegistry::RegisterComponent<Settings>("TestSettings");
         content.Write("scenes.json", R"({"scenes": ["Good"]})");
         content.Write("layers.json", R"({"layers": ["Default", "", "", "", "", "", "Player", "Enemy"]})");
         content.Write("templates/Crate.json", R"({"root": {"name": "Crate", "active": true,

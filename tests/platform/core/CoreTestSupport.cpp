@@ -8,6 +8,4 @@ void Recorder::Describe(eng::TypeBuilder<Recorder>& b) {
         .Field("loadOnCreate", &Recorder::loadOnCreate);
 }
 
-ENG_REGISTER_COMPONENT(Recorder, "TestRecorder");
-
 }  // namespace coretest

@@ -82,6 +82,7 @@ protected:
     WorldTest() {
         eng::Log::SetEchoToStderr(false);
         Recorder::log = &log;
+        eng::TypeRegistry::RegisterComponent<Recorder>("TestRecorder");
     }
     ~WorldTest() override {
         Recorder::log = nullptr;
