@@ -1,6 +1,4 @@
-// --check-content rules for where an enemy goes once it notices the ride: its run, dive or chair ride
-// ends, and its path, lie near it. A point written in the floor's coordinates inside a group (whose
-// children are in the group's own) sends the enemy tens of metres down the floor in half a second.
+#include "gameplay/combat/EnemyReachRules.h"
 
 #include <cmath>
 #include <cstdio>
@@ -55,7 +53,10 @@ void CheckEnemyReach(eng::ContentCheck& check) {
     }
 }
 
-[[maybe_unused]] const bool enemyReachChecked = eng::ContentCheck::AddRule(&CheckEnemyReach);
-
 }  // namespace
+
+void AddEnemyReachRules() {
+    eng::ContentCheck::AddRule(&CheckEnemyReach);
+}
+
 }  // namespace Tarvo
