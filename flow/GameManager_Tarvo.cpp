@@ -46,9 +46,10 @@ void GameManager_Tarvo::OnDestroy() {
     Enemy::OnKillScored.Remove(this, &GameManager_Tarvo::Enemy_OnKillScored);
     Character_EndLevelSequence::OnFinishStarted.Remove(this,
                                                        &GameManager_Tarvo::EndLevelSequence_NotifyStart);
-    if (watchedCharacter && watchedCharacter == MainCharacter::Instance())
-        watchedCharacter->OnDeathInstance.Remove(this, &GameManager_Tarvo::Maincharacter_OnDeath);
-    watchedCharacter = nullptr;
+    // The main character may have gone first.
+    if (MainCharacter* watched = watchedCharacter.Get())
+        watched->OnDeathInstance.Remove(this, &GameManager_Tarvo::Maincharacter_OnDeath);
+    watchedCharacter.Reset();
     if (instance == this) instance = nullptr;
 }
 
@@ -57,9 +58,9 @@ void GameManager_Tarvo::OnFirstFrame() {
     // Without a start screen the kit has already started the level (and stopped the taunt); starting
     // the taunt now would leave its camera live for the whole level.
     if (tauntSequence && !IsLevelStarted()) tauntSequence->StartSequence();
-    watchedCharacter = MainCharacter::Instance();
-    if (watchedCharacter)
-        watchedCharacter->OnDeathInstance.Add(this, &GameManager_Tarvo::Maincharacter_OnDeath);
+    MainCharacter* mc = MainCharacter::Instance();
+    watchedCharacter = mc;
+    if (mc) mc->OnDeathInstance.Add(this, &GameManager_Tarvo::Maincharacter_OnDeath);
 }
 
 void GameManager_Tarvo::Maincharacter_OnDeath() {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "kit/GameManager.h"
+#include "platform/core/Handle.h"
 
 namespace eng {
 class FeedbackPlayer;
@@ -67,7 +68,7 @@ private:
     // Adds the key a win may earn; true when one was added.
     bool AwardKey(int levelWon);
     bool warnedNoUiManager = false;
-    MainCharacter* watchedCharacter = nullptr;
+    eng::Handle<MainCharacter> watchedCharacter;
     static inline GameManager_Tarvo* instance = nullptr;
 };
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/core/Component.h"
+#include "platform/core/Handle.h"
 #include "platform/core/Math.h"
 #include "platform/core/TypeRegistry.h"
 
@@ -39,6 +40,7 @@ public:
     void InitPools();
     // The copy handed out longest ago, moved to the given pose and restarted (deactivated and
     // activated again), even if it is still in use. None, with a warning, for an unknown tag.
+    // Each hand-out is a new issue of the copy: handles kept to an earlier one resolve to nothing.
     eng::Object* SpawnFromPool(std::string_view tag, eng::Vec3 position, eng::Quat rotation);
     // How many copies the pool has (0 for an unknown tag).
     int PoolSize(std::string_view tag) const;
@@ -53,8 +55,9 @@ public:
 
 private:
     // A first-in, first-out ring: the front is the copy handed out longest ago.
+    // Copies destroyed by someone else (their parent went) are passed over.
     struct Ring {
-        std::vector<eng::Object*> objects;
+        std::vector<eng::ObjectHandle> objects;
         size_t front = 0;
     };
     std::map<std::string, Ring, std::less<>> poolDictionnary;

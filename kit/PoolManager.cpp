@@ -54,12 +54,25 @@ eng::Object* PoolManager::SpawnFromPool(std::string_view tag, eng::Vec3 position
         return nullptr;
     }
     Ring& ring = it->second;
-    eng::Object* object = ring.objects[ring.front];
-    // Taking the front and putting it at the back of the ring is one step of the index.
-    ring.front = (ring.front + 1) % ring.objects.size();
+    eng::Object* object = nullptr;
+    size_t taken = 0;
+    for (size_t tries = 0; tries < ring.objects.size() && !object; ++tries) {
+        taken = ring.front;
+        object = ring.objects[taken].Get();
+        // Taking the front and putting it at the back of the ring is one step of the index.
+        ring.front = (ring.front + 1) % ring.objects.size();
+    }
+    if (!object) {
+        eng::Log::Warning("pool", "every copy of the pool \"" + std::string(tag) + "\" was destroyed");
+        return nullptr;
+    }
     object->SetPositionAndRotation(position, rotation);
+    // The old use ends with the deactivation; the new one starts under a new generation.
     object->SetActive(false);
+    GetWorld().Reissue(*object);
     object->SetActive(true);
+    // The ring keeps the current issue.
+    ring.objects[taken] = *object;
     return object;
 }
 

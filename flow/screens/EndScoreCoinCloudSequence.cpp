@@ -85,7 +85,8 @@ void EndScoreCoinCloudSequence::SpawnCoins() {
                 coin->SetPosition(p);
             coins.push_back(coin);
         }
-        for (size_t i = first; i < coins.size(); ++i) Launch(*coins[i]);
+        for (size_t i = first; i < coins.size(); ++i)
+            if (eng::Object* coin = coins[i].Get()) Launch(*coin);
     }
     const float maxDelay = minMaxCoinDelayToMove.max, maxFlight = minMaxCoinTranslateDuration.max;
     WaitToExecute([this] { UpdateAndBumpHUDCurrency(); }, minMaxCoinDelayToMove.min, eng::Clock::Game);
@@ -108,8 +109,13 @@ void EndScoreCoinCloudSequence::Launch(eng::Object& coin) {
     tween.SetDelay(delay).SetLink(this).OnComplete([this, c] { CoinArrived(*c); });
 }
 
+int EndScoreCoinCloudSequence::CoinsInFlight() const {
+    return static_cast<int>(
+        std::count_if(coins.begin(), coins.end(), [](const eng::ObjectHandle& h) { return h.Get(); }));
+}
+
 void EndScoreCoinCloudSequence::CoinArrived(eng::Object& coin) {
-    std::erase(coins, &coin);
+    std::erase(coins, eng::ObjectHandle(coin));
     GetWorld().Destroy(coin);
     eng::Haptics::Play(eng::HapticKind::ImpactLight);
     eng::AudioService::Of(GetWorld()).PlayOneShot("coin", 0.5f);
@@ -118,7 +124,8 @@ void EndScoreCoinCloudSequence::CoinArrived(eng::Object& coin) {
 void EndScoreCoinCloudSequence::OnDestroy() {
     Sequence::OnDestroy();
     // Coins may sit outside this object: their arrivals must not call back into it.
-    for (eng::Object* coin : coins) eng::tweens::Of(*coin).Kill();
+    for (const eng::ObjectHandle& h : coins)
+        if (eng::Object* coin = h.Get()) eng::tweens::Of(*coin).Kill();
     coins.clear();
 }
 

@@ -7,6 +7,7 @@
 
 #include "kit/Sequence.h"
 #include "kit/ui/UIUtils.h"
+#include "platform/core/Handle.h"
 #include "platform/core/TypeRegistry.h"
 
 namespace eng {
@@ -38,7 +39,7 @@ public:
     void UpdateAndBumpHUDCurrency();
 
     // Coins made from the particles and not yet arrived.
-    int CoinsInFlight() const { return static_cast<int>(coins.size()); }
+    int CoinsInFlight() const;
 
     void OnDestroy() override;
 
@@ -57,7 +58,8 @@ private:
     void Launch(eng::Object& coin);
     void CoinArrived(eng::Object& coin);
 
-    std::vector<eng::Object*> coins;
+    // The coins sit under particlesContainer, which may go first.
+    std::vector<eng::ObjectHandle> coins;
     UIUtils::CountUp countUp;
 };
 

@@ -178,15 +178,16 @@ void Screen_HUD::ShowScorePopup(eng::Vec3 worldPosition, int points) {
                    score.y + score.height * 0.5f - (canvas.y + canvas.height * 0.5f), 0};
     }
     eng::tweens::Scale(object, 1.0f, 0.18f).SetEase(eng::EaseType::OutBack, 2.5f).SetUpdate(true);
+    // The tween goes with the popup, so the popup can be captured; the score is another element.
     eng::Object* target = &object;
-    eng::Text* text = TXT_score;
+    eng::Handle<eng::Text> score = TXT_score;
     eng::tweens::LocalMove(object, scoreAt, popupFlyTime)
         .SetDelay(popupHold)
         .SetEase(eng::EaseType::InCubic)
         .SetUpdate(true)
-        .OnComplete([target, text] {
+        .OnComplete([target, score] {
             target->SetActive(false);
-            if (text) UIUtils::BumpText(text, 0.3f, 0.15f, 1);
+            if (eng::Text* text = score.Get()) UIUtils::BumpText(text, 0.3f, 0.15f, 1);
         });
     eng::tweens::Scale(object, 0.55f, popupFlyTime).SetDelay(popupHold).SetUpdate(true);
 }

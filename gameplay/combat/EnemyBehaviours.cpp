@@ -179,7 +179,8 @@ void Enemy_ShootPlayer::ShootPlayer() {
             // Once the level is decided a shot takes the camera from nobody.
             Brantik::GameManager* gm = Brantik::GameManager::Current();
             if (gm && gm->LevelHasEnded()) return;
-            if (sequence && !sequence->IsSequenceStarted() && LastBulletShot)
+            // A bullet already taken back by the pool still stages the shot, as one that hit.
+            if (sequence && !sequence->IsSequenceStarted() && !LastBulletShot.IsNull())
                 sequence->StartSequence(LastBulletShot);
         },
         1.0f, eng::Clock::Frames);

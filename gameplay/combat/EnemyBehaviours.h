@@ -5,6 +5,7 @@
 #include <string>
 
 #include "gameplay/characters/Character.h"
+#include "platform/core/Handle.h"
 #include "platform/core/Math.h"
 
 namespace eng {
@@ -95,8 +96,8 @@ protected:
 // later the enemy shoot sequence starts with that bullet unless it is already running.
 class Enemy_ShootPlayer : public EnemyBehaviour {
 public:
-    // Set by this enemy's Weapon::Shoot.
-    Bullet* LastBulletShot = nullptr;
+    // Set by this enemy's Weapon::Shoot; stale once the pool hands the bullet out again.
+    eng::Handle<Bullet> LastBulletShot;
 
     void ShootPlayer();
 

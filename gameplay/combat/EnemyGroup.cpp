@@ -33,13 +33,19 @@ void EnemyGroup::OnFirstFrame() {
         if (e) aliveEnemies.push_back(e);
 }
 
+Enemy* EnemyGroup::FirstAliveEnemy() const {
+    for (const eng::Handle<Enemy>& h : aliveEnemies)
+        if (Enemy* e = h.Get()) return e;
+    return nullptr;
+}
+
 void EnemyGroup::OnDestroy() {
     Character::OnDeath.Remove(this, &EnemyGroup::Character_OnDeath);
     if (enterTrigger) enterTrigger->OnEnter.Remove(this, &EnemyGroup::EnterTriger_OnEnter);
     // The main character may outlive this group within the frame that tears the scene down.
-    if (watchedMainCharacter)
-        watchedMainCharacter->OnDeathInstance.Remove(this, &EnemyGroup::MainCharacter_OnDeath);
-    watchedMainCharacter = nullptr;
+    if (MainCharacter* watched = watchedMainCharacter.Get())
+        watched->OnDeathInstance.Remove(this, &EnemyGroup::MainCharacter_OnDeath);
+    watchedMainCharacter.Reset();
 }
 
 void EnemyGroup::EnterTriger_OnEnter(eng::Collider&) {
@@ -51,17 +57,20 @@ void EnemyGroup::EnterTriger_OnEnter(eng::Collider&) {
     OnEnter.Invoke(this);
     // Once per main character: a second entry must not make the survivors celebrate twice.
     MainCharacter* mc = MainCharacter::Instance();
-    if (mc && mc != watchedMainCharacter) {
-        if (watchedMainCharacter)
-            watchedMainCharacter->OnDeathInstance.Remove(this, &EnemyGroup::MainCharacter_OnDeath);
+    if (mc && mc != watchedMainCharacter.Get()) {
+        if (MainCharacter* watched = watchedMainCharacter.Get())
+            watched->OnDeathInstance.Remove(this, &EnemyGroup::MainCharacter_OnDeath);
         mc->OnDeathInstance.Add(this, &EnemyGroup::MainCharacter_OnDeath);
         watchedMainCharacter = mc;
     }
-    for (Enemy* e : aliveEnemies) e->EnemyGroup_NotifyMainCharaDetected();
+    for (const eng::Handle<Enemy>& h : aliveEnemies)
+        if (Enemy* e = h.Get()) e->EnemyGroup_NotifyMainCharaDetected();
     engaged = true;
 }
 
 void EnemyGroup::OnUpdate() {
+    // Enemies destroyed meanwhile leave the list at once: only the dead wait their delay.
+    std::erase_if(aliveEnemies, [](const eng::Handle<Enemy>& h) { return !h.Get(); });
     if (!engaged || rideHasPassed || aliveEnemies.empty()) return;
     MainCharacter* mc = MainCharacter::Instance();
     if (!mc) return;
@@ -69,7 +78,8 @@ void EnemyGroup::OnUpdate() {
     constexpr float kPassedBy = 1.0f;
     float rideZ = mc->Position().z;
     bool anyStanding = false;
-    for (Enemy* e : aliveEnemies) {
+    for (const eng::Handle<Enemy>& h : aliveEnemies) {
+        Enemy* e = h.Get();
         if (e->IsDead) continue;  // leaves the list on its own a moment after its death
         if (e->Position().z + kPassedBy > rideZ) return;
         anyStanding = true;
@@ -83,7 +93,7 @@ void EnemyGroup::OnUpdate() {
 
 void EnemyGroup::Character_OnDeath(Character* character) {
     if (!character || !character->IsEnemy()) return;
-    auto* enemy = static_cast<Enemy*>(character);
+    eng::Handle<Enemy> enemy(static_cast<Enemy*>(character));
     if (std::find(aliveEnemies.begin(), aliveEnemies.end(), enemy) == aliveEnemies.end()) return;
     WaitToExecute(
         [this, enemy] {
@@ -94,7 +104,8 @@ void EnemyGroup::Character_OnDeath(Character* character) {
 }
 
 void EnemyGroup::MainCharacter_OnDeath() {
-    for (Enemy* e : aliveEnemies) e->EnemyGroup_NotifyMainCharaDeath();
+    for (const eng::Handle<Enemy>& h : aliveEnemies)
+        if (Enemy* e = h.Get()) e->EnemyGroup_NotifyMainCharaDeath();
 }
 
 void EnableRandomEnemyGroup::Describe(eng::TypeBuilder<EnableRandomEnemyGroup>& t) {

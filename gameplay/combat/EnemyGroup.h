@@ -7,6 +7,7 @@
 
 #include "platform/core/Callbacks.h"
 #include "platform/core/Component.h"
+#include "platform/core/Handle.h"
 #include "platform/core/TypeRegistry.h"
 
 namespace eng {
@@ -17,6 +18,7 @@ namespace Tarvo {
 
 class Character;
 class Enemy;
+class MainCharacter;
 class Trigger;
 
 class EnemyGroup : public eng::Component {
@@ -31,11 +33,14 @@ public:
     bool SnapCamOnEnemies() const { return snapCamOnEnemies; }
 
     // The group's enemies in notification order, shrinking `deathDelayToRemoveEnemyFromList` real
-    // seconds after each death.
-    std::vector<Enemy*> aliveEnemies;
+    // seconds after each death. An enemy destroyed meanwhile counts as gone at once.
+    std::vector<eng::Handle<Enemy>> aliveEnemies;
+    // The first enemy of the list still there, or none.
+    Enemy* FirstAliveEnemy() const;
+    bool HasAliveEnemies() const { return FirstAliveEnemy() != nullptr; }
     // The fight is over when no enemy is left, or once the ride has passed every one still standing
     // (one that ran out of view or was left behind cannot be reached any more).
-    bool FightIsOver() const { return aliveEnemies.empty() || rideHasPassed; }
+    bool FightIsOver() const { return !HasAliveEnemies() || rideHasPassed; }
     bool RideHasPassed() const { return rideHasPassed; }
 
     void OnFirstFrame() override;
@@ -57,7 +62,8 @@ private:
     void Character_OnDeath(Character* character);
     void MainCharacter_OnDeath();
 
-    class MainCharacter* watchedMainCharacter = nullptr;
+    // Kept until this group goes; the main character may go first.
+    eng::Handle<MainCharacter> watchedMainCharacter;
     bool engaged = false;
     bool rideHasPassed = false;
 };

@@ -41,13 +41,19 @@ void EnemyShootSequence::OnCreate() {
 
 void EnemyShootSequence::OnDestroy() {
     Bullet::OnFlightEnded.Remove(this, &EnemyShootSequence::Bullet_OnFlightEnded);
-    watchedBullet = nullptr;
+    watchedBullet.Reset();
     if (instance == this) instance = nullptr;
 }
 
+Bullet* EnemyShootSequence::FollowedBullet() const {
+    return bullet.Get();
+}
+
 void EnemyShootSequence::Bullet_OnFlightEnded(Bullet* ended) {
-    if (!ended || ended != watchedBullet) return;
-    watchedBullet = nullptr;
+    // By handle, not by pointer: the bullet may be going (its handle then stale), yet it is still
+    // the followed flight that ends.
+    if (!ended || watchedBullet.IsNull() || eng::Handle<Bullet>(ended) != watchedBullet) return;
+    watchedBullet.Reset();
     // Also raised while the scene goes, when nothing is to be decided any more.
     if (!IsActiveAndEnabled()) return;
     WaitToExecute([this] { DecideShot(); }, 1.0f, eng::Clock::Frames);
@@ -63,17 +69,21 @@ void EnemyShootSequence::DecideShot() {
     mc->Die();
 }
 
-void EnemyShootSequence::StartSequence(Bullet* enemyBullet) {
+void EnemyShootSequence::StartSequence(eng::Handle<Bullet> enemyBullet) {
     Sequence::StartSequence();
     bullet = enemyBullet;
-    watchedBullet = bullet && bullet->InFlight() ? bullet : nullptr;
-    // Already over (it hit something in the frame before the sequence) or no bullet at all.
-    if (!watchedBullet) WaitToExecute([this] { DecideShot(); }, 1.0f, eng::Clock::Frames);
+    Bullet* followed = bullet.Get();
+    watchedBullet = followed && followed->InFlight() ? bullet : eng::Handle<Bullet>{};
+    if (followed) shotSeenAt = followed->GetObject().Position();
+    // Already over (it hit something in the frame before the sequence, or the pool took it back)
+    // or no bullet at all.
+    if (watchedBullet.IsNull()) WaitToExecute([this] { DecideShot(); }, 1.0f, eng::Clock::Frames);
     SetCameraActive(vCamChairRiding, false);
     SetCameraActive(vCamChairShooting, false);
     SetCameraActive(vCamEnemyShoot, true);
     if (MainCharacter* mc = MainCharacter::Instance()) mc->GetShot();
-    Character* shooter = bullet && bullet->Owner ? bullet->Owner->Owner() : nullptr;
+    Weapon* weapon = followed ? followed->Owner.Get() : nullptr;
+    Character* shooter = weapon ? weapon->Owner() : nullptr;
     if (vCamEnemyShoot && shooter) {
         // From behind the shooter toward its target: the line of the shot reads at once.
         vCamEnemyShoot->SetFollow(CenterOf(shooter));
@@ -97,9 +107,13 @@ void EnemyShootSequence::SwitchCamerasFromBulletToChara() {
 
 void EnemyShootSequence::UpdateCamAimTarget() {
     eng::Object* center = CenterOf(MainCharacter::Instance());
-    if (!camAimTarget || !center || !bullet) return;
-    // A bullet exactly at the centre gives no direction; the aim point then stays on the centre.
-    eng::Vec3 u = (bullet->GetObject().Position() - center->Position()).Normalized();
+    if (!camAimTarget || !center || bullet.IsNull()) return;
+    // Toward the bullet; one gone or handed out again for another shot is not followed, the camera
+    // turns to where it was seen. A bullet exactly at the centre gives no direction; the aim point
+    // then stays on the centre.
+    Bullet* followed = bullet.Get();
+    eng::Vec3 at = followed ? followed->GetObject().Position() : shotSeenAt;
+    eng::Vec3 u = (at - center->Position()).Normalized();
     camAimTarget->SetPosition(center->Position() + u * 3.0f);
 }
 

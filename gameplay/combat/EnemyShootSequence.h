@@ -5,6 +5,7 @@
 // without killing the player (a prop, the floor, its expiry, a pool re-use) fails it as a hit would.
 
 #include "kit/Sequence.h"
+#include "platform/core/Handle.h"
 #include "platform/core/Math.h"
 
 namespace eng {
@@ -22,9 +23,11 @@ public:
     static EnemyShootSequence* Instance() { return instance; }
 
     using Brantik::Sequence::StartSequence;
-    void StartSequence(Bullet* enemyBullet);
+    // The shot of `enemyBullet`; a bullet already gone (its handle stale) decides the shot at once.
+    void StartSequence(eng::Handle<Bullet> enemyBullet);
     void StopSequence() override { Sequence::StopSequence(); }
-    Bullet* FollowedBullet() const { return bullet; }
+    // None once the bullet is gone or the pool has handed it out for another shot.
+    Bullet* FollowedBullet() const;
 
     void OnCreate() override;
     void OnDestroy() override;
@@ -46,8 +49,11 @@ private:
     void UpdateCamAimTarget();
     void UpdateCamBias();
 
-    Bullet* bullet = nullptr;
-    Bullet* watchedBullet = nullptr;
+    eng::Handle<Bullet> bullet;
+    // The followed flight until it ends (compared by handle: a pool's re-issue is another flight).
+    eng::Handle<Bullet> watchedBullet;
+    // Where the followed bullet was when the sequence took it: the camera turns there if it is gone.
+    eng::Vec3 shotSeenAt{};
     static inline EnemyShootSequence* instance = nullptr;
 };
 

@@ -78,24 +78,29 @@ void Explosive::TriggerCollision_OnEnter(eng::Collider&) {
 
 void Explosive::TriggerRange_OnEnter(eng::Collider& collider) {
     Enemy* enemy = EnemyOf(collider);
-    if (enemy && std::find(inRangeEnemies.begin(), inRangeEnemies.end(), enemy) == inRangeEnemies.end())
-        inRangeEnemies.push_back(enemy);
+    if (!enemy) return;
+    eng::Handle<Enemy> handle(enemy);
+    if (std::find(inRangeEnemies.begin(), inRangeEnemies.end(), handle) == inRangeEnemies.end())
+        inRangeEnemies.push_back(handle);
 }
 
 void Explosive::TriggerRange_OnExit(eng::Collider& collider) {
     Enemy* enemy = EnemyOf(collider);
-    auto it = std::find(inRangeEnemies.begin(), inRangeEnemies.end(), enemy);
-    if (enemy && it != inRangeEnemies.end()) inRangeEnemies.erase(it);
+    if (!enemy) return;
+    auto it = std::find(inRangeEnemies.begin(), inRangeEnemies.end(), eng::Handle<Enemy>(enemy));
+    if (it != inRangeEnemies.end()) inRangeEnemies.erase(it);
 }
 
 void Explosive::Explode() {
     if (mm_Explosion) mm_Explosion->Play();
     eng::Haptics::Play(eng::HapticKind::ImpactHeavy);
+    std::erase_if(inRangeEnemies, [](const eng::Handle<Enemy>& h) { return !h.Get(); });
     if (eng::EventStream::Enabled())
         eng::EventStream::Emit("explosion",
                                {{"what", GetObject().Name()}, {"enemies", inRangeEnemies.size()}});
     eng::Vec3 here = GetObject().Position();
-    for (Enemy* enemy : inRangeEnemies) {
+    for (const eng::Handle<Enemy>& h : inRangeEnemies) {
+        Enemy* enemy = h.Get();
         float d = eng::Distance(enemy->Position(), here);
         float distance = throwDistance, duration = throwDuration;
         // Owned by the enemy: the call goes with it if the enemy goes before the blast reaches it.

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/core/Component.h"
+#include "platform/core/Handle.h"
 #include "platform/core/TypeRegistry.h"
 
 namespace eng {
@@ -23,8 +24,9 @@ class Explosive : public eng::Component {
 public:
     static constexpr float kBlastSpeed = 5.0f;  // units per real second
 
-    // Enemies standing in the blast range, in order of entry; the dead stay until they leave it.
-    const std::vector<Enemy*>& InRangeEnemies() const { return inRangeEnemies; }
+    // Enemies standing in the blast range, in order of entry; the dead stay until they leave it, the
+    // destroyed are passed over.
+    const std::vector<eng::Handle<Enemy>>& InRangeEnemies() const { return inRangeEnemies; }
 
     virtual void Explode();
 
@@ -45,7 +47,7 @@ private:
     void TriggerRange_OnEnter(eng::Collider& collider);
     void TriggerRange_OnExit(eng::Collider& collider);
 
-    std::vector<Enemy*> inRangeEnemies;
+    std::vector<eng::Handle<Enemy>> inRangeEnemies;
 };
 
 // An explosive that drops into the physics simulation when it goes off.

@@ -135,7 +135,8 @@ void Bullet::Touch(eng::Object& touched, eng::Collider* touchedCollider, Charact
     }
     if (!body) return;
     Character* character = body->Owner();
-    Character* shooter = Owner ? Owner->Owner() : nullptr;
+    Weapon* weapon = Owner.Get();
+    Character* shooter = weapon ? weapon->Owner() : nullptr;
     if (character && character != shooter && !character->IsDead) {
         eng::AudioService::Of(GetWorld()).PlayOneShot("body_hit", 0.8f, true);
         character->Hit(damages);

@@ -5,6 +5,7 @@
 
 #include "platform/core/Callbacks.h"
 #include "platform/core/Component.h"
+#include "platform/core/Handle.h"
 #include "platform/core/Math.h"
 #include "platform/core/TypeRegistry.h"
 
@@ -51,7 +52,8 @@ public:
     // Prepares a freshly taken bullet: cancels its old deactivation, restarts its trail, zeroes its
     // velocities and starts a new deactivation after destroyDelay real seconds.
     void Init();
-    Weapon* Owner = nullptr;
+    // The weapon that fired it; its character may die or go while the bullet flies.
+    eng::Handle<Weapon> Owner;
     float Speed = 10.0f;
     // From Init until the flight ends.
     bool InFlight() const { return inFlight; }

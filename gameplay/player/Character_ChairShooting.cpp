@@ -123,12 +123,16 @@ void Character_ChairShooting::SetModeShootSlowmo() {
     }
 }
 
+EnemyGroup* Character_ChairShooting::CurrentEnemyGroup() const {
+    return currentEnemyGroup.Get();
+}
+
 void Character_ChairShooting::EnemyGroup_OnEnter(EnemyGroup* enemyGroup) {
-    if (!enemyGroup || enemyGroup->aliveEnemies.empty()) return;
+    if (!enemyGroup || !enemyGroup->HasAliveEnemies()) return;
     // After the level is decided the ride slows for nothing.
     if (Brantik::GameManager* gm = Brantik::GameManager::Current(); gm && gm->LevelHasEnded()) return;
     if (Brantik::SaveManager::currentSave.level == 1 && groupEnterCount == 0) {
-        Enemy* first = enemyGroup->aliveEnemies.front();
+        Enemy* first = enemyGroup->FirstAliveEnemy();
         Vec3 at = first->Body() && first->Body()->Center() ? first->Body()->Center()->Position()
                                                            : first->Position();
         OnTutorialWanted.Invoke(at);
@@ -154,8 +158,9 @@ void Character_ChairShooting::DoActionShootNormal() {
 }
 
 void Character_ChairShooting::DoActionShootSlowmo() {
-    if (!currentEnemyGroup) return;
-    if (currentEnemyGroup->FightIsOver()) {
+    if (currentEnemyGroup.IsNull()) return;
+    EnemyGroup* group = currentEnemyGroup.Get();
+    if (!group || group->FightIsOver()) {
         SetModeShootNormal();
         return;
     }
@@ -195,10 +200,11 @@ void Character_ChairShooting::Shoot() {
 }
 
 Vec3 Character_ChairShooting::GetShootTargPoint(const eng::Ray& ray) const {
-    if (currentEnemyGroup && currentEnemyGroup->SnapCamOnEnemies() &&
-        !currentEnemyGroup->aliveEnemies.empty()) {
+    EnemyGroup* group = currentEnemyGroup.Get();
+    Enemy* first = group && group->SnapCamOnEnemies() ? group->FirstAliveEnemy() : nullptr;
+    if (first) {
         auto& brain = eng::CameraBrain::Of(GetWorld());
-        float d = eng::Distance(currentEnemyGroup->aliveEnemies.front()->Position(), brain.Position());
+        float d = eng::Distance(first->Position(), brain.Position());
         return ray.origin + ray.direction * d;
     }
     eng::RaycastHit hit;
@@ -225,9 +231,9 @@ void Character_ChairShooting::UpdateCamTargetInFront() {
 }
 
 Vec3 Character_ChairShooting::GetCamTargPointSlowmo() const {
-    EnemyGroup* g = currentEnemyGroup;
-    if (g->SnapCamOnEnemies() && !g->aliveEnemies.empty()) {
-        Enemy* first = g->aliveEnemies.front();
+    EnemyGroup* g = currentEnemyGroup.Get();
+    if (!g) return FrontAimPoint();
+    if (Enemy* first = g->SnapCamOnEnemies() ? g->FirstAliveEnemy() : nullptr) {
         return first->Body() && first->Body()->Center() ? first->Body()->Center()->Position()
                                                         : first->Position();
     }
@@ -244,18 +250,20 @@ Vec3 Character_ChairShooting::GetCamTargPointSlowmo() const {
 }
 
 void Character_ChairShooting::UpdateCamAimTarget() {
-    if (!camAimTarget || !currentEnemyGroup) return;
+    EnemyGroup* group = currentEnemyGroup.Get();
+    if (!camAimTarget || !group) return;
     Vec3 center = BodyCenter();
     Vec3 goal = (GetCamTargPointSlowmo() - center).Normalized();
     Vec3 v = TurnToward(camAimTarget->Position() - center, goal);
-    float r = currentEnemyGroup->SnapCamOnEnemies() ? camTargetDistance + 2.0f : camTargetDistance;
+    float r = group->SnapCamOnEnemies() ? camTargetDistance + 2.0f : camTargetDistance;
     camAimTarget->SetPosition(center + v * r);
 }
 
 void Character_ChairShooting::SnapCamAimTarget() {
-    if (!camAimTarget || !currentEnemyGroup || !currentEnemyGroup->StartCamTargPoint()) return;
+    EnemyGroup* group = currentEnemyGroup.Get();
+    if (!camAimTarget || !group || !group->StartCamTargPoint()) return;
     Vec3 center = BodyCenter();
-    Vec3 toward = (currentEnemyGroup->StartCamTargPoint()->Position() - center).Normalized();
+    Vec3 toward = (group->StartCamTargPoint()->Position() - center).Normalized();
     camAimTarget->SetPosition(center + toward * camTargetDistance);
 }
 

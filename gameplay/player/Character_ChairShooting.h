@@ -8,6 +8,7 @@
 
 #include "gameplay/player/Character_ChairRiding.h"
 #include "platform/core/Callbacks.h"
+#include "platform/core/Handle.h"
 #include "platform/core/Math.h"
 #include "platform/core/TypeRegistry.h"
 
@@ -41,7 +42,7 @@ public:
     bool IsSlowMoMode() const override { return isSlowMoMode; }
     // Runs the current mode's per-frame action once.
     void UpdateAbility();
-    EnemyGroup* CurrentEnemyGroup() const { return currentEnemyGroup; }
+    EnemyGroup* CurrentEnemyGroup() const;
     int GroupEnterCount() const { return groupEnterCount; }
 
     void EnemyGroup_OnEnter(EnemyGroup* enemyGroup);
@@ -89,7 +90,8 @@ private:
     eng::Vec3 FrontAimPoint() const;
 
     MainCharacter* mainCharaOwner = nullptr;
-    EnemyGroup* currentEnemyGroup = nullptr;
+    // The group of the fight; one destroyed meanwhile ends the fight.
+    eng::Handle<EnemyGroup> currentEnemyGroup;
     Weapon* currentWeapon = nullptr;
     Chair* currentChair = nullptr;
     eng::InplaceFunction<void()> DoAction;

@@ -120,15 +120,16 @@ eng::DelayedCallHandle UIUtils::CountUp::Start(eng::Component& owner) {
 }
 
 void UIUtils::CountUp::Write(float progress) {
-    if (!text) return;
+    eng::Text* shownText = text.Get();
+    if (!shownText) return;
     float value = static_cast<float>(startValue) + static_cast<float>(endValue - startValue) * progress;
     auto shown = static_cast<long long>(std::floor(value));
-    text->SetText(prefix + std::to_string(shown));
+    shownText->SetText(prefix + std::to_string(shown));
     // A tick for each new number, but no faster than a tick can be heard; the last one always.
     constexpr float kTickSpacing = 0.06f;
     if (shown != lastShown && (elapsed - lastTick >= kTickSpacing || progress >= 1.0f)) {
         lastTick = elapsed;
-        eng::AudioService::Of(text->GetWorld()).PlayOneShot("count_up", 0.5f);
+        eng::AudioService::Of(shownText->GetWorld()).PlayOneShot("count_up", 0.5f);
     }
     lastShown = shown;
 }
@@ -138,10 +139,10 @@ bool UIUtils::CountUp::Step(float dt) {
         waited += dt;
         if (waited < startDelay) return true;
         counting = true;
-        if (text && bumpFrequency > 0) {
+        if (eng::Text* bumped = text.Get(); bumped && bumpFrequency > 0) {
             // Halves round to even, as the default rounding mode does.
             int loops = static_cast<int>(std::nearbyint(duration / bumpFrequency));
-            eng::tweens::Scale(text->GetObject(), bumpAmplitude, bumpFrequency)
+            eng::tweens::Scale(bumped->GetObject(), bumpAmplitude, bumpFrequency)
                 .SetLoops(std::max(loops, 1), eng::LoopType::Yoyo);
         }
     }

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/core/Component.h"
+#include "platform/core/Handle.h"
 #include "platform/core/InplaceFunction.h"
 
 namespace eng {
@@ -54,7 +55,8 @@ public:
     private:
         void Write(float progress);
 
-        eng::Text* text = nullptr;
+        // The count runs for seconds; its text may go meanwhile (a screen's element).
+        eng::Handle<eng::Text> text;
         float duration = 0, bumpAmplitude = 1, bumpFrequency = 0.1f, startDelay = 0;
         int endValue = 0, startValue = 0;
         Callback callback;

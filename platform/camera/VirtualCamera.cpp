@@ -48,12 +48,13 @@ bool VirtualCamera::IsLive() const {
 
 Vec3 VirtualCamera::GoalPosition() const {
     Object& self = GetObject();
-    if (!follow || body == CameraBody::None) return self.Position();
-    Vec3 target = follow->Position();
+    Object* followed = Follow();
+    if (!followed || body == CameraBody::None) return self.Position();
+    Vec3 target = followed->Position();
     if (body == CameraBody::FixedOffset)
         return target +
-               (offsetSpace == OffsetSpace::Target ? follow->Rotation() * followOffset : followOffset);
-    float heading = headingBias + (orbitFromTargetHeading ? HeadingOf(follow->Forward()) : 0.0f);
+               (offsetSpace == OffsetSpace::Target ? followed->Rotation() * followOffset : followOffset);
+    float heading = headingBias + (orbitFromTargetHeading ? HeadingOf(followed->Forward()) : 0.0f);
     Vec3 back = Quat::AngleAxis(heading, Vec3::Up()) * Vec3{0, 0, -orbitRadius};
     return target + back + Vec3{0, orbitHeight, 0};
 }
@@ -67,14 +68,20 @@ void VirtualCamera::UpdateCamera(float realDelta) {
     Vec3 position = self.Position();
     position = position + (GoalPosition() - position) * moveShare;
     Quat rotation = self.Rotation();
-    if (lookAt) {
-        Vec3 toTarget = lookAt->Position() + lookAtOffset - position;
+    if (Object* aimAt = LookAt()) {
+        Vec3 toTarget = aimAt->Position() + lookAtOffset - position;
         if (toTarget.SqrLength() > 1e-8f) rotation = Slerp(rotation, Quat::LookRotation(toTarget), aimShare);
     }
     self.SetPositionAndRotation(position, rotation);
     state.position = position;
     state.rotation = rotation;
     state.verticalFov = fieldOfView;
+}
+
+void VirtualCamera::OnCreate() {
+    // The loader has set the authored references by now.
+    followTarget = follow;
+    lookAtTarget = lookAt;
 }
 
 void VirtualCamera::OnEnable() {

@@ -16,6 +16,7 @@
 // The camera writes the result into its own object's position and rotation.
 
 #include "platform/core/Component.h"
+#include "platform/core/Handle.h"
 #include "platform/core/Math.h"
 #include "platform/core/TypeRegistry.h"
 #include "platform/tween/Easing.h"
@@ -46,6 +47,9 @@ public:
     static void Describe(TypeBuilder<VirtualCamera>& t);
 
     // --- settings
+    // The authored targets. From its creation on the camera holds its targets by handle, since one
+    // set by the game (an enemy, a character) may go first: without its follow target the camera
+    // stays where it is, without its look-at target it keeps its rotation.
     Object* follow = nullptr;
     Object* lookAt = nullptr;
     CameraBody body = CameraBody::FixedOffset;
@@ -64,10 +68,10 @@ public:
     float blendTime = -1.0f;  // seconds
     EaseType blendEase = EaseType::InOutCubic;
 
-    Object* Follow() const { return follow; }
-    void SetFollow(Object* target) { follow = target; }
-    Object* LookAt() const { return lookAt; }
-    void SetLookAt(Object* target) { lookAt = target; }
+    Object* Follow() const { return followTarget.Get(); }
+    void SetFollow(Object* target) { follow = target, followTarget = target; }
+    Object* LookAt() const { return lookAtTarget.Get(); }
+    void SetLookAt(Object* target) { lookAt = target, lookAtTarget = target; }
     float HeadingBias() const { return headingBias; }
     void SetHeadingBias(float degrees) { headingBias = degrees; }
 
@@ -80,12 +84,15 @@ public:
     // Moves the rig by one frame of `realDelta` seconds; the brain calls it for the cameras it shows.
     void UpdateCamera(float realDelta);
 
+    void OnCreate() override;
     void OnEnable() override;
     void OnDisable() override;
 
 private:
     Vec3 GoalPosition() const;
 
+    ObjectHandle followTarget;
+    ObjectHandle lookAtTarget;
     CameraState state;
     bool snap = true;
 };

@@ -28,6 +28,7 @@ class Object;
 class World;
 class Collider;
 struct Contact;
+struct HandleId;
 
 enum class Clock : std::uint8_t { Game, Real, Frames };
 
@@ -110,6 +111,7 @@ public:
 private:
     friend class Object;
     friend class World;
+    friend HandleId HandleIdOf(const Component& component);
 
     Object* object = nullptr;
     const struct TypeDesc* typeDesc = nullptr;
@@ -122,6 +124,9 @@ private:
     bool started = false;
     bool live = false;  // OnEnable ran and OnDisable has not
     bool destroyed = false;
+    // This component's slot in the world's handle table (see Handle.h).
+    std::uint32_t handleIndex = 0xFFFFFFFFu;
+    std::uint32_t handleGeneration = 0;
 };
 
 }  // namespace eng

@@ -66,7 +66,8 @@ void Object::SetParent(Object* newParent, bool keepWorld) {
             Vec3 ps = parent->LossyScale();
             localPosition = parent->InverseTransformPoint(p);
             localRotation = (parent->Rotation().Inverse() * r).Normalized();
-            localScale = {ps.x != 0 ? s.x / ps.x : s.x, ps.y != 0 ? s.y / ps.y : s.y, ps.z != 0 ? s.z / ps.z : s.z};
+            localScale = {ps.x != 0 ? s.x / ps.x : s.x, ps.y != 0 ? s.y / ps.y : s.y,
+                          ps.z != 0 ? s.z / ps.z : s.z};
         } else {
             localPosition = p;
             localRotation = r;
@@ -140,7 +141,9 @@ const glm::mat4& Object::LocalToWorld() const {
     return worldMatrix;
 }
 
-glm::mat4 Object::WorldToLocal() const { return glm::inverse(LocalToWorld()); }
+glm::mat4 Object::WorldToLocal() const {
+    return glm::inverse(LocalToWorld());
+}
 
 Vec3 Object::Position() const {
     const glm::mat4& m = LocalToWorld();
@@ -174,16 +177,26 @@ void Object::SetPositionAndRotation(Vec3 p, Quat r) {
     MarkTransformChanged();
 }
 
-Vec3 Object::TransformPoint(Vec3 p) const { return eng::TransformPoint(LocalToWorld(), p); }
-Vec3 Object::TransformDirection(Vec3 d) const { return Rotation() * d; }
-Vec3 Object::InverseTransformPoint(Vec3 p) const { return eng::TransformPoint(WorldToLocal(), p); }
-Vec3 Object::InverseTransformDirection(Vec3 d) const { return Rotation().Inverse() * d; }
+Vec3 Object::TransformPoint(Vec3 p) const {
+    return eng::TransformPoint(LocalToWorld(), p);
+}
+Vec3 Object::TransformDirection(Vec3 d) const {
+    return Rotation() * d;
+}
+Vec3 Object::InverseTransformPoint(Vec3 p) const {
+    return eng::TransformPoint(WorldToLocal(), p);
+}
+Vec3 Object::InverseTransformDirection(Vec3 d) const {
+    return Rotation().Inverse() * d;
+}
 
-Component* Object::AttachComponent(std::unique_ptr<Component> component, std::uint32_t phases, const TypeDesc* desc) {
+Component* Object::AttachComponent(std::unique_ptr<Component> component, std::uint32_t phases,
+                                   const TypeDesc* desc) {
     Component* c = component.release();
     c->object = this;
     c->phases = phases;
     c->typeDesc = desc;
+    world->IssueHandle(*c);
     components.push_back(c);
     if (world->building == 0 && activeInHierarchy) {
         world->RunCreate(*c);

@@ -112,11 +112,13 @@ public:
     }
 
     // Adds a component created elsewhere (the content loader); runs its hooks when live.
-    Component* AttachComponent(std::unique_ptr<Component> component, std::uint32_t phases, const TypeDesc* desc);
+    Component* AttachComponent(std::unique_ptr<Component> component, std::uint32_t phases,
+                               const TypeDesc* desc);
 
 private:
     friend class World;
     friend class Scene;
+    friend class ObjectHandle;
     Object(World& world, std::string name);
 
     void MarkTransformChanged();
@@ -141,6 +143,9 @@ private:
     mutable Quat worldRotation{};
     mutable bool worldDirty = true;
     std::uint32_t transformVersion = 0;
+    // This object's slot in the world's handle table (see Handle.h).
+    std::uint32_t handleIndex = 0xFFFFFFFFu;
+    std::uint32_t handleGeneration = 0;
 };
 
 }  // namespace eng

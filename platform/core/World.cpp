@@ -85,6 +85,9 @@ std::vector<World*>& LiveWorlds() {
 }  // namespace
 
 World::World() {
+    // Serial numbers start at 1 and are never reused, so a handle of a world that has gone finds none.
+    static std::uint32_t lastSerial = 0;
+    serial = ++lastSerial;
     LiveWorlds().push_back(this);
     current = this;
     Reserve(1024, 4096);
@@ -111,6 +114,8 @@ void World::Reserve(int delayedCalls, int componentCount) {
     for (auto* list : {&destroyQueue, &objectBatch, &teardownObjects, &teardownStack}) list->reserve(256);
     componentDestroyQueue.reserve(256);
     componentBatch.reserve(256);
+    // A slot for every object and component: a floor's scenes and pools fit with room to spare.
+    handles.Reserve(static_cast<size_t>(componentCount) * 4);
 }
 
 Scene& World::CreateScene(std::string name, int buildIndex) {
@@ -129,6 +134,7 @@ Scene* World::FindScene(std::string_view name) const {
 
 Object& World::CreateObject(std::string name, Object* parent, Scene* scene) {
     Object* o = new Object(*this, std::move(name));
+    IssueHandle(*o);
     if (parent) {
         o->parent = parent;
         o->scene = parent->scene;
@@ -501,12 +507,14 @@ void World::Destroy(Object& object, float delay) {
         return;
     }
     object.destroyPending = true;
+    RetireHandles(object);
     destroyQueue.push_back(&object);
 }
 
 void World::Destroy(Component& component) {
     if (component.destroyed) return;
     component.destroyed = true;
+    handles.Retire({component.handleIndex, component.handleGeneration});
     componentDestroyQueue.push_back(&component);
 }
 
@@ -527,11 +535,15 @@ void World::TearDown(Object& root) {
         objects.push_back(o);
         for (auto it = o->children.rbegin(); it != o->children.rend(); ++it) stack.push_back(*it);
     }
-    for (Object* o : objects)
+    for (Object* o : objects) {
+        handles.Retire({o->handleIndex, o->handleGeneration});
         for (size_t i = 0; i < o->components.size(); ++i) {
-            DisableIfLive(*o->components[i]);
-            CancelOwnedBy(o->components[i]);
+            Component& c = *o->components[i];
+            handles.Retire({c.handleIndex, c.handleGeneration});
+            DisableIfLive(c);
+            CancelOwnedBy(&c);
         }
+    }
     for (Object* o : objects)
         for (size_t i = 0; i < o->components.size(); ++i) {
             Component& c = *o->components[i];
@@ -549,6 +561,7 @@ void World::TearDown(Object& root) {
 void World::DeleteTree(Object* object) {
     for (Object* child : object->children) DeleteTree(child);
     object->children.clear();
+    FreeHandles(*object);
     delete object;
 }
 
@@ -581,6 +594,7 @@ void World::FlushDestruction() {
                 if (c->created && hooksEnabled) c->OnDestroy();
                 OnComponentDestroyed.Invoke(*c);
                 std::erase(o->components, c);
+                FreeHandle(*c);
                 delete c;
             }
             batch.clear();
@@ -677,6 +691,84 @@ void World::FlushSceneLoads() {
 void World::FlushEndOfFrame() {
     FlushDestruction();
     FlushSceneLoads();
+}
+
+// ---------------------------------------------------------------- handles
+
+void World::NoteHandleTableGrowth() const {
+    // Past the reservation, making an object allocates: a floor that gets here needs a larger one.
+    Log::Debug("world", "the handle table grows past " + std::to_string(handles.Capacity()) + " slots");
+}
+
+void World::IssueHandle(Object& object) {
+    if (handles.Full()) NoteHandleTableGrowth();
+    HandleTable::Issue issue = handles.Add(&object);
+    object.handleIndex = issue.index;
+    object.handleGeneration = issue.generation;
+}
+
+void World::IssueHandle(Component& component) {
+    if (handles.Full()) NoteHandleTableGrowth();
+    HandleTable::Issue issue = handles.Add(&component);
+    component.handleIndex = issue.index;
+    component.handleGeneration = issue.generation;
+}
+
+void World::RetireHandles(Object& root) {
+    handles.Retire({root.handleIndex, root.handleGeneration});
+    for (Component* c : root.components) handles.Retire({c->handleIndex, c->handleGeneration});
+    for (Object* child : root.children) RetireHandles(*child);
+}
+
+void World::FreeHandles(Object& object) {
+    for (Component* c : object.components) FreeHandle(*c);
+    handles.Free({object.handleIndex, object.handleGeneration});
+    object.handleIndex = HandleTable::kNoSlot;
+}
+
+void World::FreeHandle(Component& component) {
+    handles.Free({component.handleIndex, component.handleGeneration});
+    component.handleIndex = HandleTable::kNoSlot;
+}
+
+void World::Reissue(Object& root) {
+    if (root.IsDestroyed()) return;
+    HandleTable::Issue issue = handles.Reissue({root.handleIndex, root.handleGeneration});
+    root.handleIndex = issue.index;
+    root.handleGeneration = issue.generation;
+    for (Component* c : root.components) {
+        if (c->destroyed) continue;
+        issue = handles.Reissue({c->handleIndex, c->handleGeneration});
+        c->handleIndex = issue.index;
+        c->handleGeneration = issue.generation;
+    }
+    for (Object* child : root.children) Reissue(*child);
+}
+
+World* World::FromSerial(std::uint32_t number) {
+    if (current && current->serial == number) return current;
+    for (World* w : LiveWorlds())
+        if (w->serial == number) return w;
+    return nullptr;
+}
+
+Object* ResolveObject(const HandleId& id) {
+    World* world = World::FromSerial(id.world);
+    return world ? static_cast<Object*>(world->handles.Resolve(id.index, id.generation)) : nullptr;
+}
+
+Component* ResolveComponent(const HandleId& id) {
+    World* world = World::FromSerial(id.world);
+    return world ? static_cast<Component*>(world->handles.Resolve(id.index, id.generation)) : nullptr;
+}
+
+ObjectHandle::ObjectHandle(const Object* object) {
+    if (object) id = {object->world->Serial(), object->handleIndex, object->handleGeneration};
+}
+
+HandleId HandleIdOf(const Component& component) {
+    if (!component.object) return {};
+    return {component.object->GetWorld().Serial(), component.handleIndex, component.handleGeneration};
 }
 
 }  // namespace eng

@@ -24,6 +24,8 @@
 
 #include "platform/core/Callbacks.h"
 #include "platform/core/Component.h"
+#include "platform/core/Handle.h"
+#include "platform/core/HandleTable.h"
 #include "platform/core/InplaceFunction.h"
 
 namespace eng {
@@ -170,6 +172,17 @@ public:
     // Grows the preallocated pools (delayed-call slots, phase lists) outside the frame.
     void Reserve(int delayedCalls, int components);
 
+    // --- handles (platform/core/Handle.h) ---
+    // A pool hands `root` out again: handles to the earlier issue of its tree (its objects and their
+    // components) resolve to nothing from now on. Call it between the deactivation that ends the old
+    // use and the activation that starts the new one.
+    void Reissue(Object& root);
+    // Live slots of the handle table (every live object and component has one).
+    std::size_t HandleSlots() const { return handles.LiveSlots(); }
+    std::uint32_t Serial() const { return serial; }
+    // The live world of that serial number, or none.
+    static World* FromSerial(std::uint32_t serial);
+
     struct TimeState {
         float deltaTime = 0, unscaledDeltaTime = 0;
         double gameTime = 0, realTime = 0;
@@ -186,6 +199,8 @@ public:
 private:
     friend class Object;
     friend class Component;
+    friend Object* ResolveObject(const HandleId& id);
+    friend Component* ResolveComponent(const HandleId& id);
 
     struct PhaseList {
         std::vector<Component*> items;
@@ -243,6 +258,16 @@ private:
     double ClockNow(Clock clock) const;
 
     static World* current;
+
+    // Handles: the table, this world's serial number, and the walks over a tree.
+    void IssueHandle(Object& object);
+    void IssueHandle(Component& component);
+    void RetireHandles(Object& root);
+    void FreeHandles(Object& object);
+    void FreeHandle(Component& component);
+    void NoteHandleTableGrowth() const;
+    HandleTable handles;
+    std::uint32_t serial = 0;
 
     std::vector<std::unique_ptr<Scene>> scenes;
     std::vector<std::unique_ptr<WorldService>> services;

@@ -80,6 +80,36 @@ TEST_F(PoolTest, TheFourthSpawnOfAPoolOfThreeTakesOverTheFirstMovedAndRestarted)
     EXPECT_EQ(pools.Children().size(), 3u) << "nothing is made after the first frame";
 }
 
+// Whoever kept a handle to an earlier hand-out of a copy (a camera following a bullet, a sequence
+// watching an effect) must not find the copy's next use behind it.
+TEST_F(PoolTest, EachHandOutIsANewIssueThatLeavesHandlesToTheEarlierOneStale) {
+    eng::Object* first = manager->SpawnFromPool("Shot", {1, 0, 0}, eng::Quat::Identity());
+    ASSERT_NE(first, nullptr);
+    eng::ObjectHandle firstUse = first;
+    eng::Handle<Restarts> firstRestarts = first->GetComponent<Restarts>();
+    manager->SpawnFromPool("Shot", {2, 0, 0}, eng::Quat::Identity());
+    manager->SpawnFromPool("Shot", {3, 0, 0}, eng::Quat::Identity());
+    EXPECT_EQ(firstUse.Get(), first) << "the other copies leave it alone";
+
+    eng::Object* again = manager->SpawnFromPool("Shot", {4, 0, 0}, eng::Quat::Identity());
+    ASSERT_EQ(again, first);
+    EXPECT_EQ(firstUse.Get(), nullptr);
+    EXPECT_EQ(firstRestarts.Get(), nullptr) << "its components are re-issued with it";
+    EXPECT_EQ(eng::ObjectHandle(again).Get(), again);
+}
+
+// A copy destroyed under the pool (its parent went) is passed over, not handed out.
+TEST_F(PoolTest, ADestroyedCopyIsPassedOverAndAPoolOfOnlyDestroyedCopiesWarns) {
+    eng::Object& pools = *world.Scenes().front()->Roots().front();
+    world.Destroy(*pools.Children()[0]);
+    eng::Object* taken = manager->SpawnFromPool("Shot", {1, 0, 0}, eng::Quat::Identity());
+    EXPECT_EQ(taken, pools.Children()[1]);
+    for (eng::Object* copy : pools.Children()) world.Destroy(*copy);
+    eng::LogCapture capture;
+    EXPECT_EQ(manager->SpawnFromPool("Shot", {}, eng::Quat::Identity()), nullptr);
+    EXPECT_TRUE(capture.HasWarningContaining("every copy of the pool \"Shot\" was destroyed"));
+}
+
 TEST_F(PoolTest, AnUnknownTagWarnsWithTheTagAndGivesNothing) {
     eng::LogCapture capture;
     EXPECT_EQ(manager->SpawnFromPool("Missile", {}, eng::Quat::Identity()), nullptr);

@@ -29,6 +29,16 @@ TEST(LayerCheck, EveryIncludeOfTheTreePointsDown) {
     for (const auto& upward : FindUpwardIncludes(kSourceDir, rules)) ADD_FAILURE() << Describe(upward);
 }
 
+// A module missing from the rules would fall under the rules of platform/ as a whole.
+TEST(LayerCheck, EveryEngineModuleIsListed) {
+    LayerRules rules = Rules();
+    for (const auto& entry : std::filesystem::directory_iterator(kSourceDir / "platform")) {
+        if (!entry.is_directory()) continue;
+        EXPECT_TRUE(rules.allowed.count("platform/" + entry.path().filename().string()))
+            << entry.path().filename() << " is not in tests/tree/layers.txt";
+    }
+}
+
 TEST(LayerCheck, NamesEachUpwardIncludeOfAPlantedTree) {
     struct Expected {
         std::string file;

@@ -279,9 +279,10 @@ TEST_F(EnemyTest, TheGroupAnnouncesEachEntryOnceAndItsListEmptiesASecondAfterThe
     Seconds(0.5f);
     b->Die();
     Seconds(0.6f);
-    EXPECT_EQ(group.aliveEnemies, (std::vector<Enemy*>{b})) << "the first left, a stranger changed nothing";
+    EXPECT_EQ(group.aliveEnemies, (std::vector<eng::Handle<Enemy>>{b}))
+        << "the first left, a stranger changed nothing";
     Seconds(0.3f);
-    EXPECT_EQ(group.aliveEnemies, (std::vector<Enemy*>{b}));
+    EXPECT_EQ(group.aliveEnemies, (std::vector<eng::Handle<Enemy>>{b}));
     Seconds(0.2f);
     EXPECT_TRUE(group.aliveEnemies.empty());
 }
@@ -318,7 +319,7 @@ TEST_F(EnemyTest, AnArmedEnemyFiresOnceAtThePlayerAndTheSequenceTakesTheCamera) 
     Enter(group);
     doomed->Die();
     Seconds(0.9f);
-    EXPECT_EQ(doomedBehaviour->LastBulletShot, nullptr) << "a shooter killed before its delay never fires";
+    EXPECT_TRUE(doomedBehaviour->LastBulletShot.IsNull()) << "a shooter killed before its delay never fires";
     EXPECT_FALSE(sequence->IsSequenceStarted());
     eng::Vec3 toPlayer = mc->Position() - shooter->Position();
     EXPECT_GT(
@@ -327,9 +328,9 @@ TEST_F(EnemyTest, AnArmedEnemyFiresOnceAtThePlayerAndTheSequenceTakesTheCamera) 
         << "the shooter faces the player while aiming";
 
     Seconds(0.1f);
-    ASSERT_NE(behaviour->LastBulletShot, nullptr);
-    Bullet* bullet = behaviour->LastBulletShot;
-    EXPECT_EQ(bullet->Owner, shooter->CurrentWeapon);
+    Bullet* bullet = behaviour->LastBulletShot.Get();
+    ASSERT_NE(bullet, nullptr);
+    EXPECT_EQ(bullet->Owner.Get(), shooter->CurrentWeapon);
     Frame(2);
     EXPECT_TRUE(sequence->IsSequenceStarted());
     EXPECT_EQ(sequence->FollowedBullet(), bullet);
@@ -413,6 +414,38 @@ INSTANTIATE_TEST_SUITE_P(
                                   pools->SpawnFromPool("EnemyBullet", {0, 20, -50}, eng::Quat::Identity());
                           }}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The pool hands bullets out in turn: the followed bullet, handed out again for another shot, is
+// another flight. The sequence must not follow it (the camera would turn to wherever that one flies,
+// here behind the player) but still decide the shot it staged.
+TEST_F(EnemyTest, AFollowedBulletHandedOutAgainByThePoolIsNoLongerFollowed) {
+    world.CreateObject("LevelManager").AddComponent<LevelManager_Tarvo>();
+    EnemyShootSequence& sequence = MakeShootSequence();
+    Enemy* shooter = SpawnEnemy({3, 0, 10}, true);
+    shooter->Brain()->GetComponentInChildren<Enemy_ShootPlayer>(true)->delayToShootPlayerOnceDetected = 0.1f;
+    EnemyGroup& group = MakeGroup({shooter});
+    Frame();
+    Enter(group);
+    for (int i = 0; i < 30 && !sequence.IsSequenceStarted(); ++i) Frame();
+    ASSERT_TRUE(sequence.IsSequenceStarted());
+    Bullet* bullet = sequence.FollowedBullet();
+    ASSERT_NE(bullet, nullptr);
+
+    const eng::Vec3 elsewhere{-30, 20, -50};
+    Brantik::PoolManager* pools = Brantik::PoolManager::Instance();
+    for (int i = 0; i < pools->PoolSize("EnemyBullet"); ++i)
+        pools->SpawnFromPool("EnemyBullet", elsewhere, eng::Quat::Identity());
+    EXPECT_EQ(bullet->GetObject().Position(), elsewhere) << "the same copy, in its new use";
+    EXPECT_EQ(sequence.FollowedBullet(), nullptr);
+
+    Seconds(0.6f);
+    ASSERT_TRUE(sequence.vCamEndGetShot->GetObject().ActiveSelf());
+    eng::Vec3 center = mc->Body()->Center()->Position();
+    eng::Vec3 aim = (sequence.camAimTarget->Position() - center).Normalized();
+    EXPECT_LT(eng::Dot(aim, (elsewhere - center).Normalized()), 0.0f) << "not toward the new use";
+    EXPECT_GT(sequence.vCamEndGetShot->HeadingBias(), 0.0f) << "toward where the shot came from, the right";
+    EXPECT_TRUE(mc->IsDead) << "the staged shot is still decided";
+}
 
 // A fight is over when its enemies are down, or once the ride has passed every one still standing:
 // an enemy left behind (or gone out of view) cannot be reached and must not hold the slow motion.

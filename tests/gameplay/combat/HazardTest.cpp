@@ -79,10 +79,10 @@ TEST_F(HazardTest, TheBlastKillsTheEnemiesInRangeNearestFirstAndSparesOneThatLef
     Enemy& far = SpawnEnemy({0, 0, 3.0f});
     Enemy& leaver = SpawnEnemy({-2.0f, 0, 0});
     Frame(5);
-    ASSERT_EQ(barrel.InRangeEnemies(), (std::vector<Enemy*>{&near, &far, &leaver}));
+    ASSERT_EQ(barrel.InRangeEnemies(), (std::vector<eng::Handle<Enemy>>{&near, &far, &leaver}));
     leaver.SetPosition({-10, 0, 0});
     Frame(5);
-    ASSERT_EQ(barrel.InRangeEnemies(), (std::vector<Enemy*>{&near, &far}));
+    ASSERT_EQ(barrel.InRangeEnemies(), (std::vector<eng::Handle<Enemy>>{&near, &far}));
 
     eng::Time::SetTimeScale(0.2f);  // the front runs on real time
     barrel.Explode();
