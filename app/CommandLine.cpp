@@ -1,6 +1,9 @@
 #include "app/CommandLine.h"
 
+#include "app/AutoPlayerSkill.h"
+
 #include <charconv>
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 
@@ -55,6 +58,11 @@ const char* UsageText() {
            "                            \"SECONDS up\", \"SECONDS tap X Y\", \"SECONDS key R|T|E|M\"\n"
            "                            (pixels, origin bottom left)\n"
            "  --autoplay                a built-in player: taps the run-up fast, shoots at living enemies\n"
+           "  --autoplay-skill S        the built-in player's skill: novice, average, expert or a number\n"
+           "                            from 0 to 1 (its run-up tap rate, reaction time and aim error)\n"
+           "  --seed N                  seed of the game's and the built-in player's random draws\n"
+           "  --floor N                 start on floor N (the save's level becomes N)\n"
+           "  --quit-after-level        (headless) quit once the first level is won or lost\n"
            "  --events FILE|-           one JSON object a line for each game event\n"
            "  --record FILE             write every pointer and key event the game gets as an input "
            "script\n"
@@ -92,6 +100,30 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
             cl.checkContent = true;
         } else if (a == "--autoplay") {
             cl.autoplay = true;
+        } else if (a == "--quit-after-level") {
+            cl.quitAfterLevel = true;
+        } else if (a == "--autoplay-skill") {
+            auto v = value("a skill");
+            if (!v) return std::nullopt;
+            cl.autoplaySkill = ParseAutoPlayerSkill(*v, error);
+            if (!cl.autoplaySkill) return std::nullopt;
+        } else if (a == "--seed") {
+            auto v = value("a number");
+            if (!v) return std::nullopt;
+            std::uint32_t seed = 0;
+            if (!ParseNumber(*v, seed))
+                return error = "--seed: expected a whole number from 0 to 4294967295, found \"" + *v + "\"",
+                       std::nullopt;
+            cl.seed = seed;
+        } else if (a == "--floor") {
+            auto v = value("a floor number");
+            if (!v) return std::nullopt;
+            int floor = 0;
+            if (!ParseNumber(*v, floor) || floor < 1)
+                return error = "--floor: expected a floor number from 1 to " + std::to_string(INT_MAX) +
+                               ", found \"" + *v + "\"",
+                       std::nullopt;
+            cl.floor = floor;
         } else if (a == "--gles") {
             cl.gles = true;
         } else if (a == "--layout-report") {
@@ -179,6 +211,10 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
             error = "unknown option \"" + a + "\" (see --help)";
             return std::nullopt;
         }
+    }
+    if (cl.autoplaySkill && !cl.autoplay) {
+        error = "--autoplay-skill is the built-in player's: it needs --autoplay";
+        return std::nullopt;
     }
     return cl;
 }

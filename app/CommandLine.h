@@ -1,6 +1,7 @@
 #pragma once
 // The command line of the game.
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -12,6 +13,15 @@ struct CommandLine {
     bool help = false;
     bool checkContent = false;
     bool autoplay = false;
+    // The built-in player's skill, 0 (novice) to 1 (expert); without it the player keeps its own
+    // fixed pace.
+    std::optional<float> autoplaySkill;
+    // Seeds the game's random draws and the built-in player's, so a run repeats and runs differ.
+    std::optional<std::uint32_t> seed;
+    // The floor the run starts on: the save's level is set to it before the game loads.
+    std::optional<int> floor;
+    // A headless run quits through the ordinary quit once the first level is won or lost.
+    bool quitAfterLevel = false;
     bool layoutReport = false;
     bool verbose = false;
     std::string dataDir;

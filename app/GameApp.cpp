@@ -8,12 +8,14 @@
 #include <thread>
 
 #include "app/AutoPlayer.h"
+#include "kit/GameManager.h"
 #include "kit/PlayerSettings.h"
 #include "kit/SaveManager.h"
 #include "platform/core/EventStream.h"
 #include "platform/core/Haptics.h"
 #include "platform/core/Input.h"
 #include "platform/core/Log.h"
+#include "platform/core/Random.h"
 #include "platform/core/Storage.h"
 #include "platform/fx/AudioService.h"
 
@@ -72,6 +74,9 @@ bool GameApp::Start(const CommandLine& opts, std::string& error) {
     }
 
     if (!LockDataFolder(error)) return false;
+    if (options.floor && !StartOnFloor(*options.floor, error)) return false;
+    // Before anything is loaded: the first draws of a run come from the seed.
+    if (options.seed) eng::Random::Seed(static_cast<std::int32_t>(*options.seed));
 
     content = std::make_unique<eng::ContentLibrary>(options.contentDir.empty() ? DefaultContentFolder()
                                                                                : options.contentDir);
@@ -94,7 +99,12 @@ bool GameApp::Start(const CommandLine& opts, std::string& error) {
     settingsSubscribed = true;
     Brantik::PlayerSettings::Load();
     eng::Input::Reset();
-    if (options.autoplay) autoPlayer = std::make_unique<AutoPlayer>(*world);
+    if (options.autoplay) {
+        std::optional<AutoPlayerSkill> skill;
+        if (options.autoplaySkill) skill = AutoPlayerSkill::At(*options.autoplaySkill);
+        autoPlayer =
+            std::make_unique<AutoPlayer>(*world, skill, options.seed.value_or(AutoPlayer::kDefaultSeed));
+    }
 
     // The main scene is the first of the scene list.
     world->LoadScene(content->SceneNameAt(0), eng::LoadMode::Single);
@@ -131,6 +141,27 @@ bool GameApp::LockDataFolder(std::string& error) {
             return true;
     }
     return true;
+}
+
+bool GameApp::StartOnFloor(int floor, std::string& error) {
+    // Written before the game reads the save, and written now: a save that cannot be written would
+    // start the run on another floor than asked.
+    std::optional<Brantik::GameData> save = Brantik::SaveManager::LoadGame();
+    if (!save) save = Brantik::GameData{};
+    save->level = floor;
+    Brantik::SaveManager::currentSave = *save;
+    Brantik::SaveManager::SetBackgroundWrites(false);
+    bool saved = Brantik::SaveManager::SaveGame();
+    Brantik::SaveManager::SetBackgroundWrites(true);
+    if (!saved)
+        error = "--floor: the save " + Brantik::SaveManager::SavePath().string() +
+                " cannot be written, so the run cannot start on floor " + std::to_string(floor);
+    return saved;
+}
+
+bool GameApp::LevelDecided() const {
+    const Brantik::GameManager* manager = Brantik::GameManager::Current();
+    return manager && manager->LevelHasEnded();
 }
 
 void GameApp::Frame(float realDelta) {
@@ -216,6 +247,7 @@ int GameApp::RunHeadless() {
         if (options.frames && framesRun >= *options.frames) break;
         if (options.seconds && realTime + 1e-9 >= *options.seconds) break;
         Frame(kFrame);
+        if (options.quitAfterLevel && LevelDecided()) break;
         if (paced) std::this_thread::sleep_until(start + std::chrono::duration<double>(realTime));
     }
     Quit();

@@ -61,6 +61,10 @@ public:
 
 private:
     void ApplySettings();
+    // --floor: the save's level becomes `floor` before the game reads it.
+    bool StartOnFloor(int floor, std::string& error);
+    // The running level has been won or lost.
+    bool LevelDecided() const;
     bool LockDataFolder(std::string& error);
 
     CommandLine options;

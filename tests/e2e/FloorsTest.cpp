@@ -44,7 +44,9 @@ TEST_P(FloorsTest, TheBuiltInPlayerPlaysTheFloorToAnOutcome) {
     options.dataDir = (folder / "data").string();
     options.contentDir = std::string(TARVO_SOURCE_DIR) + "/content";
     options.eventsFile = (folder / "events.jsonl").string();
-    options.frames = 60 * 90;
+    // Long enough for a floor whose slow fights the built-in player plays out to the end: its fixed
+    // pace misses some enemies, and the tuned shooters wait long enough to let it.
+    options.frames = 60 * 150;
     {
         GameApp app;
         std::string error;
