@@ -14,6 +14,7 @@
 // physics_step_ratio.
 
 #include <benchmark/benchmark.h>
+#include <dlfcn.h>
 #include <execinfo.h>
 #include <malloc.h>
 #include <unistd.h>
@@ -22,8 +23,10 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -47,37 +50,138 @@ namespace {
 thread_local bool tCounting = false;
 thread_local long tAllocations = 0;
 
-// With TARVO_BENCH_ALLOCATIONS=N set, the call stacks of the first N counted allocations are
-// printed at the end, to find where a steady frame allocates.
-constexpr int kTraceDepth = 14;
+// With TARVO_BENCH_ALLOCATIONS=N set, every steady frame's allocations have their call stacks
+// taken; at the end the N most frequent distinct stacks are printed with their counts, resolved to
+// functions and lines by addr2line (a build with -g1 gives the lines). Nothing here allocates.
+constexpr int kTraceDepth = 40;
+constexpr int kFrameTraceCap = 1024;
+constexpr int kDistinctCap = 2048;
 struct Trace {
     void* frames[kTraceDepth];
     int depth;
 };
-Trace gTraces[256], gFrameTraces[16];
-int gTraceCount = 0, gTraceWanted = 0, gFrameTraceCount = 0;
+struct DistinctStack {
+    Trace trace;
+    long count;
+    long firstFrame;
+};
+Trace gFrameTraces[kFrameTraceCap];
+DistinctStack gDistinct[kDistinctCap];
+int gDistinctCount = 0, gTraceWanted = 0, gFrameTraceCount = 0;
+long gUntraced = 0, gFrameUntraced = 0;
 thread_local bool tInTrace = false;
 
 void Counted() {
     ++tAllocations;
-    if (gTraceCount < gTraceWanted && gFrameTraceCount < 16 && !tInTrace) {
-        tInTrace = true;
-        Trace& t = gFrameTraces[gFrameTraceCount++];
-        t.depth = backtrace(t.frames, kTraceDepth);
-        tInTrace = false;
+    if (!gTraceWanted || tInTrace) return;
+    if (gFrameTraceCount == kFrameTraceCap) {
+        ++gFrameUntraced;
+        return;
     }
+    tInTrace = true;
+    Trace& t = gFrameTraces[gFrameTraceCount++];
+    t.depth = backtrace(t.frames, kTraceDepth);
+    tInTrace = false;
 }
 
 // The frame's stacks count once the frame turns out to be a steady one.
-void KeepFrameTraces() {
-    for (int i = 0; i < gFrameTraceCount && gTraceCount < gTraceWanted; ++i)
-        gTraces[gTraceCount++] = gFrameTraces[i];
+void KeepFrameTraces(long frame) {
+    gUntraced += gFrameUntraced;
+    for (int i = 0; i < gFrameTraceCount; ++i) {
+        const Trace& t = gFrameTraces[i];
+        int found = -1;
+        for (int d = 0; d < gDistinctCount && found < 0; ++d) {
+            const Trace& o = gDistinct[d].trace;
+            if (o.depth == t.depth && std::equal(t.frames, t.frames + t.depth, o.frames)) found = d;
+        }
+        if (found >= 0) {
+            ++gDistinct[found].count;
+        } else if (gDistinctCount < kDistinctCap) {
+            gDistinct[gDistinctCount++] = {t, 1, frame};
+        } else {
+            ++gUntraced;
+        }
+    }
+}
+
+// Frames resolved by addr2line, one run per module (counting is over by then, so this may allocate):
+// "function at file:line", inlined callers below it; the module and offset where it knows nothing.
+std::map<void*, std::string> ResolveFrames() {
+    std::map<std::string, std::vector<std::pair<void*, unsigned long>>> byModule;
+    std::map<void*, std::string> names;
+    for (int d = 0; d < std::min(gDistinctCount, gTraceWanted); ++d)
+        for (int f = 1; f < gDistinct[d].trace.depth; ++f) {
+            void* address = gDistinct[d].trace.frames[f];
+            if (names.count(address)) continue;
+            Dl_info info{};
+            // A return address points after its call; one byte back is inside the call's line.
+            char* at = static_cast<char*>(address) - 1;
+            if (!dladdr(at, &info) || !info.dli_fname) {
+                names[address] = "?";
+                continue;
+            }
+            auto offset = static_cast<unsigned long>(at - static_cast<char*>(info.dli_fbase));
+            names[address] = std::string(info.dli_fname) + "+0x" + [&] {
+                char hex[32];
+                std::snprintf(hex, sizeof hex, "%lx", offset);
+                return std::string(hex);
+            }();
+            byModule[info.dli_fname].push_back({address, offset});
+        }
+    for (auto& [module, frames] : byModule) {
+        std::string command = "addr2line -C -f -i -p -a -e '" + module + "'";
+        for (auto& [address, offset] : frames) {
+            char hex[32];
+            std::snprintf(hex, sizeof hex, " 0x%lx", offset);
+            command += hex;
+        }
+        command += " 2>/dev/null";
+        FILE* pipe = popen(command.c_str(), "r");
+        if (!pipe) continue;
+        std::string all;
+        char buffer[4096];
+        for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) all.append(buffer, n);
+        pclose(pipe);
+        // Each address starts a line "0xOFFSET: function at file:line"; inlined callers follow.
+        size_t index = 0, at = 0;
+        std::string current;
+        auto flush = [&] {
+            if (index > 0 && index <= frames.size() && current.find("??") != 0)
+                names[frames[index - 1].first] = current;
+        };
+        while (at < all.size()) {
+            size_t end = all.find('\n', at);
+            if (end == std::string::npos) end = all.size();
+            std::string line = all.substr(at, end - at);
+            at = end + 1;
+            if (line.rfind("0x", 0) == 0 && line.find(": ") != std::string::npos) {
+                flush();
+                ++index;
+                current = line.substr(line.find(": ") + 2);
+            } else if (!line.empty()) {
+                current += "\n      " + line;
+            }
+        }
+        flush();
+    }
+    return names;
 }
 
 void PrintTraces() {
-    for (int i = 0; i < gTraceCount; ++i) {
-        std::fprintf(stderr, "-- allocation %d in a steady frame:\n", i + 1);
-        backtrace_symbols_fd(gTraces[i].frames + 1, gTraces[i].depth - 1, 2);
+    if (!gTraceWanted) return;
+    std::sort(gDistinct, gDistinct + gDistinctCount,
+              [](const DistinctStack& a, const DistinctStack& b) { return a.count > b.count; });
+    long total = gUntraced;
+    for (int d = 0; d < gDistinctCount; ++d) total += gDistinct[d].count;
+    std::map<void*, std::string> names = ResolveFrames();
+    std::fprintf(stderr, "%ld allocations in steady frames, %d distinct stacks (%ld not traced)\n", total,
+                 gDistinctCount, gUntraced);
+    for (int d = 0; d < std::min(gDistinctCount, gTraceWanted); ++d) {
+        std::fprintf(stderr, "-- %ld allocations from this stack, first in frame %ld:\n", gDistinct[d].count,
+                     gDistinct[d].firstFrame);
+        // The first frame is the counting malloc itself.
+        for (int f = 1; f < gDistinct[d].trace.depth; ++f)
+            std::fprintf(stderr, "    %s\n", names[gDistinct[d].trace.frames[f]].c_str());
     }
 }
 }  // namespace
@@ -171,9 +275,9 @@ void PlayFloors(benchmark::State& state) {
             double lastSinceLoad = -1;
             long loadFramesLeft = 1;  // the first frame after Start meets every object
             for (long f = 0; f < kFrames; ++f) {
-                const long poolBefore = eng::BulletMemory().fresh;
                 tAllocations = 0;
                 gFrameTraceCount = 0;
+                gFrameUntraced = 0;
                 tCounting = true;
                 const double cpuStart = ThreadCpuMs();
                 auto start = std::chrono::steady_clock::now();
@@ -181,8 +285,6 @@ void PlayFloors(benchmark::State& state) {
                 auto end = std::chrono::steady_clock::now();
                 const double cpuMs = ThreadCpuMs() - cpuStart;
                 tCounting = false;
-                // Bullet's pool growing is an allocation too, though it calls no malloc.
-                tAllocations += eng::BulletMemory().fresh - poolBefore;
                 double ms = std::chrono::duration<double, std::milli>(end - start).count();
                 double sinceLoad = eng::Time::TimeSinceSceneLoad();
                 if (sinceLoad < lastSinceLoad) {
@@ -199,7 +301,7 @@ void PlayFloors(benchmark::State& state) {
                     --loadFramesLeft;
                     continue;
                 }
-                KeepFrameTraces();
+                KeepFrameTraces(f);
                 steadyMs.push_back(ms);
                 steadyCpuMs.push_back(cpuMs);
                 allocs.push_back(tAllocations);
@@ -239,8 +341,12 @@ void PlayFloors(benchmark::State& state) {
 int main(int argc, char** argv) {
     Tarvo::flow::RegisterTypes();
     eng::Log::SetEchoToStderr(false);
+    // Bullet's pool growing is an allocation too, though it calls no malloc.
+    eng::SetBulletMemoryGrowthHook([] {
+        if (tCounting) Counted();
+    });
     if (const char* wanted = std::getenv("TARVO_BENCH_ALLOCATIONS"))
-        gTraceWanted = std::clamp(std::atoi(wanted), 0, 256);
+        gTraceWanted = std::max(std::atoi(wanted), 0);
     benchmark::RegisterBenchmark("game/shipped_floors_autoplay", PlayFloors)
         ->Iterations(1)
         ->Unit(benchmark::kMillisecond)

@@ -16,6 +16,7 @@
 #include "platform/core/Input.h"
 #include "platform/core/Log.h"
 #include "platform/core/Object.h"
+#include "platform/core/TypeRegistry.h"
 #include "platform/fx/AudioService.h"
 #include "platform/fx/FeedbackPlayer.h"
 
@@ -35,6 +36,7 @@ void GameManager_Tarvo::Describe(eng::TypeBuilder<GameManager_Tarvo>& t) {
 void GameManager_Tarvo::OnCreate() {
     GameManager::OnCreate();
     instance = this;
+    feedbackScratch.reserve(256);
     // From creation on, so the score is added before the display (subscribed on its first frame)
     // pops the points.
     Enemy::OnKillScored.Add(this, &GameManager_Tarvo::Enemy_OnKillScored);
@@ -72,7 +74,8 @@ void GameManager_Tarvo::Maincharacter_OnDeath() {
 void GameManager_Tarvo::EndSlowMotion() {
     // Whatever slowed the game (a fight, an enemy's shot) is over with the level: the finish and the
     // screens that follow run at normal speed.
-    std::vector<eng::FeedbackPlayer*> players;
+    std::vector<eng::FeedbackPlayer*>& players = feedbackScratch;
+    players.clear();
     GetWorld().FindObjectsOfType(players);
     for (eng::FeedbackPlayer* player : players)
         if (player->IsPlaying() && player->ChangesTimeScale()) player->Stop();
@@ -122,9 +125,11 @@ void GameManager_Tarvo::EndLevelSequence_NotifyStart() {
 
 void GameManager_Tarvo::ReportLevelEnd(bool won, int level, const std::string& message) {
     if (!eng::EventStream::Enabled()) return;
-    nlohmann::json fields = {{"won", won}, {"level", level}, {"score", score}};
-    if (!won) fields["message"] = message;
-    eng::EventStream::Emit("level_end", fields);
+    if (won)
+        eng::EventStream::Emit("level_end", {{"won", won}, {"level", level}, {"score", score}});
+    else
+        eng::EventStream::Emit("level_end",
+                               {{"won", won}, {"level", level}, {"score", score}, {"message", message}});
 }
 
 void GameManager_Tarvo::LevelManager_NotifyLevelComplete() {

@@ -69,6 +69,7 @@ private:
     bool AwardKey(int levelWon);
     bool warnedNoUiManager = false;
     eng::Handle<MainCharacter> watchedCharacter;
+    std::vector<eng::FeedbackPlayer*> feedbackScratch;  // room made at load, for EndSlowMotion
     static inline GameManager_Tarvo* instance = nullptr;
 };
 

@@ -6,6 +6,7 @@
 #include "flow/screens/Screen_PauseMenu.h"
 #include "flow/screens/Screen_SimpleLevelCompleted.h"
 #include "flow/screens/Screen_Start.h"
+#include "flow/screens/UIFloorProgress.h"
 #include "gameplay/characters/Character_Body.h"
 #include "gameplay/combat/Enemy.h"
 #include "gameplay/combat/WeaponManager.h"
@@ -14,6 +15,7 @@
 #include "kit/GameManager.h"
 #include "kit/SaveManager.h"
 #include "platform/core/Log.h"
+#include "platform/core/TypeRegistry.h"
 #include "platform/fx/AudioService.h"
 
 namespace Tarvo {
@@ -79,6 +81,11 @@ void UIManager_Tarvo::OnFirstFrame() {
 
 void UIManager_Tarvo::InitUI() {
     UIManager::InitUI();
+    // The floor progress is first shown in the middle of a play; its ticks are made now, at the load.
+    // (A manager made in code alone has no world of its own: the current one is the game's.)
+    if (eng::World::HasCurrent())
+        if (auto* progress = eng::World::Current().FindObjectOfType<UIFloorProgress>(true))
+            progress->Prepare();
     Show(screens.startScreen, "startScreen");
 }
 

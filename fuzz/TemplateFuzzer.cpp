@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include <nlohmann/json.hpp>
+
 #include "fuzz/FuzzCheck.h"
 #include "fuzz/FuzzContent.h"
 #include "platform/core/ContentLibrary.h"

@@ -1,7 +1,9 @@
 #include "kit/FXManager.h"
 
 #include "kit/Pool.h"
+#include "platform/core/Assert.h"
 #include "platform/core/Object.h"
+#include "platform/core/TypeRegistry.h"
 #include "platform/fx/ParticleSystemComponent.h"
 
 namespace Brantik {
@@ -14,7 +16,7 @@ void Restart(eng::ParticleSystemComponent& ps) {
 }  // namespace
 
 void FXManager::PlayFX(eng::Object* fx) {
-    if (!fx) return;
+    if (!fx) return;  // a spawn from an exhausted or missing pool gives nothing to play
     if (auto* ps = fx->GetComponent<eng::ParticleSystemComponent>()) {
         Restart(*ps);
         return;
@@ -34,14 +36,14 @@ void FXSpawner::Describe(eng::TypeBuilder<FXSpawner>& t) {
 eng::Object* FXSpawner::Spawn() {
     if (!spawnFromPool) return fxInstance;
     PoolManager* pools = PoolManager::Instance();
-    if (!pools) return nullptr;
+    ENG_ASSERT(pools, "an FXSpawner spawning from a pool runs in the game scene, beside its PoolManager");
     return pools->SpawnFromPool(tag, GetObject().Position(), GetObject().Rotation());
 }
 
 void FXSpawner::SpawnAndPlay() {
     if (spawnFromPool) {
         FXManager::PlayFX(Spawn());
-    } else if (fxInstance) {
+    } else if (fxInstance) {  // an instance to replay is optional: a spawner may only spawn
         FXManager::PlayFX(fxInstance);
     }
 }

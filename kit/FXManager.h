@@ -4,7 +4,7 @@
 #include <string>
 
 #include "kit/Singleton.h"
-#include "platform/core/TypeRegistry.h"
+#include "platform/core/TypeBuilderFwd.h"
 
 namespace Brantik {
 

@@ -9,11 +9,14 @@
 #include "platform/core/EventStream.h"
 #include "platform/core/Input.h"
 #include "platform/core/Object.h"
+#include "platform/core/TypeRegistry.h"
 
 namespace Brantik {
 
 void GameManager::OnCreate() {
     current = this;
+    gameBehaviours.reserve(64);
+    for (auto& list : broadcastLists) list.reserve(64);
     GameBehaviour::OnEnabling.Add(this, &GameManager::GameBehaviour_OnEnabling);
     GameBehaviour::OnDisabling.Add(this, &GameManager::GameBehaviour_OnDisabling);
 }
@@ -70,8 +73,15 @@ void GameManager::GameBehaviour_OnDisabling(GameBehaviour* entity) {
 
 template <typename Fn>
 void GameManager::Broadcast(Fn&& notify) {
-    std::vector<GameBehaviour*> snapshot = gameBehaviours;
+    if (broadcastDepth >= kBroadcastDepths) {
+        std::vector<GameBehaviour*> snapshot = gameBehaviours;
+        for (GameBehaviour* b : snapshot) notify(*b);
+        return;
+    }
+    std::vector<GameBehaviour*>& snapshot = broadcastLists[broadcastDepth++];
+    snapshot.assign(gameBehaviours.begin(), gameBehaviours.end());
     for (GameBehaviour* b : snapshot) notify(*b);
+    --broadcastDepth;
 }
 
 void GameManager::GameStart() {
@@ -134,6 +144,13 @@ void GameManager::LevelManager_NotifyLevelFailed(const std::string&) {
 }
 void GameManager::LevelManager_NotifyLevelComplete() {
     LevelSuccess();
+}
+
+void GameManager::Describe(eng::TypeBuilder<GameManager>& t) {
+    t.Field("gameScene", &GameManager::gameScene)
+        .Method("RestartGame", &GameManager::RestartGame)
+        .Method("UIManager_NotifyClickStartGame", &GameManager::UIManager_NotifyClickStartGame)
+        .Method("UIManager_NotifyClickNextLevel", &GameManager::UIManager_NotifyClickNextLevel);
 }
 
 }  // namespace Brantik

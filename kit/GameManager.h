@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "kit/GameBehaviour.h"
-#include "platform/core/TypeRegistry.h"
+#include "platform/core/TypeBuilderFwd.h"
 
 namespace Brantik {
 
@@ -44,12 +44,7 @@ public:
     void OnApplicationPause(bool paused) override;
     void OnApplicationQuit() override;
 
-    static void Describe(eng::TypeBuilder<GameManager>& t) {
-        t.Field("gameScene", &GameManager::gameScene)
-            .Method("RestartGame", &GameManager::RestartGame)
-            .Method("UIManager_NotifyClickStartGame", &GameManager::UIManager_NotifyClickStartGame)
-            .Method("UIManager_NotifyClickNextLevel", &GameManager::UIManager_NotifyClickNextLevel);
-    }
+    static void Describe(eng::TypeBuilder<GameManager>& t);
 
     std::string gameScene = "Game";
 
@@ -75,6 +70,11 @@ private:
     // hears this broadcast once, and is gone from the next one.
     template <typename Fn>
     void Broadcast(Fn&& notify);
+
+    // The lists that broadcasts walk, one a nesting level, with room made at load.
+    static constexpr int kBroadcastDepths = 4;
+    std::vector<GameBehaviour*> broadcastLists[kBroadcastDepths];
+    int broadcastDepth = 0;
 
     bool isLevelStartedState = false;
     bool levelEnded = false;

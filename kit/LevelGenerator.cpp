@@ -6,6 +6,7 @@
 #include "kit/SaveManager.h"
 #include "platform/core/Object.h"
 #include "platform/core/Random.h"
+#include "platform/core/TypeRegistry.h"
 
 namespace Brantik {
 
@@ -25,6 +26,14 @@ std::string LevelGenerator::GetLevelToGenerateName() const {
 
 void LevelGenerator::LoadCurrentLevel() {
     GetWorld().LoadScene(GetLevelToGenerateName(), eng::LoadMode::Additive);
+}
+
+void LevelGenerator::Describe(eng::TypeBuilder<LevelGenerator>& t) {
+    t.Field("levelNamePrefix", &LevelGenerator::levelNamePrefix)
+        .Field("seed", &LevelGenerator::seed)
+        .Field("minLevelToLoop", &LevelGenerator::minLevelToLoop)
+        .Field("levelCount", &LevelGenerator::levelCount)
+        .Method("LoadCurrentLevel", &LevelGenerator::LoadCurrentLevel);
 }
 
 }  // namespace Brantik

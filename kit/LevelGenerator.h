@@ -5,7 +5,7 @@
 #include <string>
 
 #include "platform/core/Component.h"
-#include "platform/core/TypeRegistry.h"
+#include "platform/core/TypeBuilderFwd.h"
 
 namespace Brantik {
 
@@ -18,13 +18,7 @@ public:
     // The scene number for a level number.
     int SceneNumberForLevel(int level) const;
 
-    static void Describe(eng::TypeBuilder<LevelGenerator>& t) {
-        t.Field("levelNamePrefix", &LevelGenerator::levelNamePrefix)
-            .Field("seed", &LevelGenerator::seed)
-            .Field("minLevelToLoop", &LevelGenerator::minLevelToLoop)
-            .Field("levelCount", &LevelGenerator::levelCount)
-            .Method("LoadCurrentLevel", &LevelGenerator::LoadCurrentLevel);
-    }
+    static void Describe(eng::TypeBuilder<LevelGenerator>& t);
 
     std::string levelNamePrefix = "SCN_Level_";
     int seed = 1;

@@ -3,6 +3,7 @@
 #include "kit/GameManager.h"
 #include "platform/core/Haptics.h"
 #include "platform/core/Log.h"
+#include "platform/core/TypeRegistry.h"
 
 namespace Brantik {
 
@@ -23,6 +24,11 @@ void LevelManager::NotifyLevelFailed() {
     else
         eng::Log::Warning("level", "a level was failed with no game manager loaded");
     eng::Haptics::Play(eng::HapticKind::Failure);
+}
+
+void LevelManager::Describe(eng::TypeBuilder<LevelManager>& t) {
+    t.Method("NotifyLevelComplete", &LevelManager::NotifyLevelComplete)
+        .Method("NotifyLevelFailed", &LevelManager::NotifyLevelFailed);
 }
 
 }  // namespace Brantik

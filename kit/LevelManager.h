@@ -2,7 +2,7 @@
 // The kit's level manager: how gameplay reports that the level is won or lost.
 
 #include "platform/core/Component.h"
-#include "platform/core/TypeRegistry.h"
+#include "platform/core/TypeBuilderFwd.h"
 
 namespace Brantik {
 
@@ -13,10 +13,7 @@ public:
     // The game manager's failure (without a message), then a Failure pulse.
     virtual void NotifyLevelFailed();
 
-    static void Describe(eng::TypeBuilder<LevelManager>& t) {
-        t.Method("NotifyLevelComplete", &LevelManager::NotifyLevelComplete)
-            .Method("NotifyLevelFailed", &LevelManager::NotifyLevelFailed);
-    }
+    static void Describe(eng::TypeBuilder<LevelManager>& t);
 };
 
 }  // namespace Brantik

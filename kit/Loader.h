@@ -3,7 +3,7 @@
 // of the scene list) and the level scene additively.
 
 #include "platform/core/Component.h"
-#include "platform/core/TypeRegistry.h"
+#include "platform/core/TypeBuilderFwd.h"
 
 namespace Brantik {
 class LevelGenerator;

@@ -4,9 +4,11 @@
 #include <unordered_map>
 
 #include "platform/camera/CameraBrain.h"
+#include "platform/core/Assert.h"
 #include "platform/core/Log.h"
 #include "platform/core/Object.h"
 #include "platform/core/Random.h"
+#include "platform/core/TypeRegistry.h"
 #include "platform/graphics/LineRenderer.h"
 #include "platform/graphics/Material.h"
 #include "platform/graphics/SkinnedMeshRenderer.h"
@@ -20,19 +22,19 @@ using eng::Vec3;
 
 void TweenAxisMove::Describe(eng::TypeBuilder<TweenAxisMove>& t) {
     t.Field("_object", &TweenAxisMove::_object)
+        .Required()
         .Field("_type", &TweenAxisMove::_type)
         .Field("_addToAxis", &TweenAxisMove::_addToAxis)
         .Field("_duration", &TweenAxisMove::_duration);
 }
 
 void TweenAxisMove::OnCreate() {
-    if (!_object) return;
     _initialPosition = _object->Position();
     Cycle();
 }
 
 void TweenAxisMove::Cycle() {
-    if (!_object || _type == ObjectType::Void) return;
+    if (_type == ObjectType::Void) return;
     Vec3 axis = _type == ObjectType::X   ? Vec3::Right()
                 : _type == ObjectType::Y ? Vec3::Up()
                                          : Vec3::Forward();
@@ -45,6 +47,7 @@ void TweenAxisMove::Cycle() {
 
 void TweenPosition::Describe(eng::TypeBuilder<TweenPosition>& t) {
     t.Field("rt", &TweenPosition::rt)
+        .Required()
         .Field("duration", &TweenPosition::duration)
         .Field("position1", &TweenPosition::position1)
         .Field("position2", &TweenPosition::position2)
@@ -54,11 +57,10 @@ void TweenPosition::Describe(eng::TypeBuilder<TweenPosition>& t) {
 }
 
 void TweenPosition::OnCreate() {
-    if (rt) initialPosition = rt->LocalPosition();
+    initialPosition = rt->LocalPosition();
 }
 
 void TweenPosition::Step(int index) {
-    if (!rt) return;
     const Vec3 targets[] = {position1, position2, position3, position4, position5, initialPosition};
     eng::tweens::LocalMove(*rt, targets[index], duration).SetLink(this).OnComplete([this, index] {
         Step((index + 1) % 6);
@@ -67,6 +69,7 @@ void TweenPosition::Step(int index) {
 
 void TweenPositionPulse::Describe(eng::TypeBuilder<TweenPositionPulse>& t) {
     t.Field("rt", &TweenPositionPulse::rt)
+        .Required()
         .Field("position", &TweenPositionPulse::position)
         .Field("position2", &TweenPositionPulse::position2)
         .Field("duration", &TweenPositionPulse::duration)
@@ -74,7 +77,6 @@ void TweenPositionPulse::Describe(eng::TypeBuilder<TweenPositionPulse>& t) {
 }
 
 void TweenPositionPulse::Step(bool first) {
-    if (!rt) return;
     Vec3 p = rt->LocalPosition();
     p.x = first ? position : position2;
     eng::tweens::LocalMove(*rt, p, duration).SetEase(ease).SetLink(this).OnComplete([this, first] {
@@ -84,21 +86,22 @@ void TweenPositionPulse::Step(bool first) {
 
 void TweenPulse::Describe(eng::TypeBuilder<TweenPulse>& t) {
     t.Field("_rt", &TweenPulse::_rt)
+        .Required()
         .Field("_duration", &TweenPulse::_duration)
         .Field("ignoreTimeScale", &TweenPulse::ignoreTimeScale)
         .Field("_scale", &TweenPulse::_scale);
 }
 
 void TweenPulse::OnFirstFrame() {
-    if (_rt)
-        eng::tweens::Scale(*_rt, _scale, _duration)
-            .SetLoops(-1, eng::LoopType::Yoyo)
-            .SetUpdate(ignoreTimeScale)
-            .SetLink(this);
+    eng::tweens::Scale(*_rt, _scale, _duration)
+        .SetLoops(-1, eng::LoopType::Yoyo)
+        .SetUpdate(ignoreTimeScale)
+        .SetLink(this);
 }
 
 void TweenRotation::Describe(eng::TypeBuilder<TweenRotation>& t) {
     t.Field("rt", &TweenRotation::rt)
+        .Required()
         .Field("rotation", &TweenRotation::rotation)
         .Field("duration", &TweenRotation::duration)
         .Field("delay", &TweenRotation::delay)
@@ -106,11 +109,10 @@ void TweenRotation::Describe(eng::TypeBuilder<TweenRotation>& t) {
 }
 
 void TweenRotation::OnCreate() {
-    if (rt) initialRotation = rt->LocalRotation().EulerAngles();
+    initialRotation = rt->LocalRotation().EulerAngles();
 }
 
 void TweenRotation::Out() {
-    if (!rt) return;
     eng::tweens::LocalRotate(*rt, eng::Quat::Euler(rotation), duration)
         .SetDelay(delay)
         .SetEase(ease)
@@ -219,10 +221,11 @@ void AddForceOnEnable::Describe(eng::TypeBuilder<AddForceOnEnable>& t) {
 
 void AddForceOnEnable::OnCreate() {
     rb = GetObject().GetComponent<eng::RigidBody>();
+    ENG_ASSERT(rb, "AddForceOnEnable pushes the body of its own object");
 }
 
 void AddForceOnEnable::OnEnable() {
-    if (rb) rb->AddImpulse(force);
+    rb->AddImpulse(force);
 }
 
 void EnableRandomChild::OnCreate() {

@@ -60,6 +60,7 @@ float BitsFloat(std::uint32_t bits) {
 
 class Writer {
 public:
+    explicit Writer(std::vector<std::uint8_t>& out) : bytes(out) {}
     void U8(std::uint8_t v) { bytes.push_back(v); }
     void I32(std::int32_t v) { U32(static_cast<std::uint32_t>(v)); }
     void F32(float v) { U32(FloatBits(v)); }
@@ -76,7 +77,7 @@ public:
         U8(static_cast<std::uint8_t>(n));
         bytes.insert(bytes.end(), s.begin(), s.end());
     }
-    std::vector<std::uint8_t> bytes;
+    std::vector<std::uint8_t>& bytes;
 };
 
 // ---- Reader's cursor ----
@@ -380,7 +381,14 @@ bool Decode(Cursor& c, SaveDecodeResult& result) {
 }  // namespace
 
 std::vector<std::uint8_t> EncodeGameData(const GameData& data, std::string_view libraryName) {
-    Writer w;
+    std::vector<std::uint8_t> bytes;
+    EncodeGameData(data, bytes, libraryName);
+    return bytes;
+}
+
+void EncodeGameData(const GameData& data, std::vector<std::uint8_t>& out, std::string_view libraryName) {
+    out.clear();
+    Writer w(out);
     w.U8(kSerializedStreamHeader);
     w.I32(kObjectId);  // root: the class record below
     w.I32(kNoHeaders);
@@ -408,7 +416,6 @@ std::vector<std::uint8_t> EncodeGameData(const GameData& data, std::string_view 
     w.U8(data.hasDisplayTuto ? 1 : 0);
 
     w.U8(kMessageEnd);
-    return std::move(w.bytes);
 }
 
 SaveDecodeResult DecodeGameData(std::span<const std::uint8_t> bytes) {

@@ -25,6 +25,9 @@ inline constexpr std::string_view kGameLibraryName =
 // The whole file for `data`. Byte for byte what the reference writer produces for the same values.
 std::vector<std::uint8_t> EncodeGameData(const GameData& data,
                                          std::string_view libraryName = kGameLibraryName);
+// The same into `out` (cleared first), which keeps its room: a save in a frame allocates nothing.
+void EncodeGameData(const GameData& data, std::vector<std::uint8_t>& out,
+                    std::string_view libraryName = kGameLibraryName);
 
 struct SaveDecodeResult {
     // The record; empty when the bytes are not one.

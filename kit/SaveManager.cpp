@@ -47,6 +47,18 @@ FileRead ReadSaveFile(const fs::path& path) {
 
 bool gBackground = false;
 
+// What a save in a frame needs, made at the load: the path (the data folder does not change
+// while a game runs) and room for the record.
+struct FrameSave {
+    fs::path path;
+    std::vector<std::uint8_t> record;
+};
+FrameSave& Prepared() {
+    static FrameSave prepared;
+    return prepared;
+}
+constexpr std::size_t kRecordRoom = 1024;
+
 SaveWriter& Writer() {
     static SaveWriter writer;
     return writer;
@@ -109,6 +121,14 @@ fs::path SaveManager::SavePath() {
 void SaveManager::SetBackgroundWrites(bool on) {
     if (!on) WaitForWrites();
     gBackground = on;
+    Prepared().path.clear();
+}
+
+void SaveManager::PrepareFrameSaves() {
+    FrameSave& prepared = Prepared();
+    prepared.path = SavePath();
+    prepared.record.reserve(kRecordRoom);
+    Writer().Prepare(prepared.path, kRecordRoom);
 }
 
 void SaveManager::WaitForWrites() {
@@ -117,7 +137,11 @@ void SaveManager::WaitForWrites() {
 }
 
 void SaveManager::ReportFinishedWrites() {
-    static std::vector<SaveWriter::Finished> finished;
+    static std::vector<SaveWriter::Finished> finished = [] {
+        std::vector<SaveWriter::Finished> room;
+        room.reserve(4);
+        return room;
+    }();
     Writer().TakeFinished(finished);
     for (const SaveWriter::Finished& f : finished) ReportFailure(f.target, f.result);
     finished.clear();
@@ -128,9 +152,11 @@ bool SaveManager::SaveGame() {
         if (gBackground) {
             // The event goes out now, in the frame that saved, so the same input gives the same
             // stream whatever the disk does; a write that fails later is a warning then.
-            const fs::path path = SavePath();
-            Writer().Queue(path, EncodeGameData(currentSave));
-            EmitSaved(path);
+            FrameSave& prepared = Prepared();
+            if (prepared.path.empty()) PrepareFrameSaves();
+            EncodeGameData(currentSave, prepared.record);
+            Writer().Queue(prepared.path, prepared.record);
+            EmitSaved(prepared.path);
             ReportFinishedWrites();
             return true;
         }
@@ -147,6 +173,7 @@ std::optional<GameData> SaveManager::LoadGame() {
         // A record still on its way to the disk is what the file is about to hold: read that, without
         // waiting for the disk in the middle of a scene load.
         if (gBackground) {
+            PrepareFrameSaves();
             std::vector<std::uint8_t> pending;
             if (Writer().Pending(path, pending)) {
                 SaveDecodeResult decoded = DecodeGameData(pending);
@@ -168,6 +195,7 @@ std::optional<GameData> SaveManager::LoadGame() {
         if (problem.empty()) {
             SaveDecodeResult decoded = DecodeGameData(read.bytes);
             if (decoded.data) {
+                if (gBackground) Writer().Known(path, read.bytes);
                 // The file stays as it is until the next save writes the repaired record.
                 for (const std::string& change : RepairGameData(*decoded.data))
                     eng::Log::Warning(kTag, "The save file " + path.string() + ": " + change);

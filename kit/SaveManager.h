@@ -33,6 +33,9 @@ public:
     // The game turns this on so that no frame waits for the disk; off (the default), SaveGame writes
     // before it returns.
     static void SetBackgroundWrites(bool on);
+    // Takes the save path and makes room for the record and its write, so that a save in a frame
+    // allocates nothing. LoadGame does it (with background writes on); so does the first save.
+    static void PrepareFrameSaves();
     // Waits for every queued write, then reports them. The quit calls it; so does LoadGame.
     static void WaitForWrites();
     // Warns of the background writes that failed since the last call.

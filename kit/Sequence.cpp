@@ -1,4 +1,5 @@
 #include "kit/Sequence.h"
+#include "platform/core/TypeRegistry.h"
 
 namespace Brantik {
 
@@ -10,6 +11,10 @@ void Sequence::StartSequence() {
 void Sequence::StopSequence() {
     isSequenceStarted = false;
     OnSequenceEnded.Invoke();
+}
+
+void Sequence::Describe(eng::TypeBuilder<Sequence>& t) {
+    t.Method("StartSequence", &Sequence::StartSequence).Method("StopSequence", &Sequence::StopSequence);
 }
 
 }  // namespace Brantik

@@ -4,7 +4,7 @@
 
 #include "platform/core/Callbacks.h"
 #include "platform/core/Component.h"
-#include "platform/core/TypeRegistry.h"
+#include "platform/core/TypeBuilderFwd.h"
 
 namespace Brantik {
 
@@ -25,9 +25,7 @@ public:
     eng::Action OnSequenceStarted;
     eng::Action OnSequenceEnded;
 
-    static void Describe(eng::TypeBuilder<Sequence>& t) {
-        t.Method("StartSequence", &Sequence::StartSequence).Method("StopSequence", &Sequence::StopSequence);
-    }
+    static void Describe(eng::TypeBuilder<Sequence>& t);
 
 private:
     bool isSequenceStarted = false;

@@ -7,6 +7,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/Object.h"
 #include "platform/core/Random.h"
+#include "platform/core/TypeRegistry.h"
 #include "platform/graphics/Light.h"
 #include "platform/graphics/Material.h"
 #include "platform/graphics/Renderer.h"
@@ -164,24 +165,27 @@ void SkinModules::Show(int skinIndex) {
 }
 
 void SetRandomMaterial::Describe(eng::TypeBuilder<SetRandomMaterial>& t) {
-    t.Field("smr_model", &SetRandomMaterial::smr_model).Field("mats", &SetRandomMaterial::mats);
+    t.Field("smr_model", &SetRandomMaterial::smr_model).Required().Field("mats", &SetRandomMaterial::mats);
 }
 
 void SetRandomMaterial::OnCreate() {
-    if (!smr_model || mats.empty()) return;
+    if (mats.empty()) return;
     smr_model->SetSharedMaterial(
         mats[static_cast<size_t>(eng::Random::Range(0, static_cast<int>(mats.size())))]);
 }
 
 void AssignRandomColorAtStart::Describe(eng::TypeBuilder<AssignRandomColorAtStart>& t) {
-    t.Field("mr", &AssignRandomColorAtStart::mr);
+    t.Field("mr", &AssignRandomColorAtStart::mr).Required();
 }
 
 void AssignRandomColorAtStart::OnFirstFrame() {
-    if (!mr) return;
     float h = eng::Random::Value();
     float v = eng::Random::Value();
     mr->GetMaterial().SetMainColor(eng::Color::FromHSV(h, 0.8f, v, 1.0f));
+}
+
+void SkinItemCustomHDRParam::Describe(eng::TypeBuilder<SkinItemCustomHDRParam>& t) {
+    t.Base<SkinItemCustomParam>();
 }
 
 }  // namespace Brantik
@@ -202,6 +206,7 @@ void MeshRendSkins::Describe(eng::TypeBuilder<MeshRendSkins>& t) {
 
 void SetRandomMeshRendSkin::Describe(eng::TypeBuilder<SetRandomMeshRendSkin>& t) {
     t.Field("smr_model", &SetRandomMeshRendSkin::smr_model)
+        .Required()
         .Field("skinsMats", &SetRandomMeshRendSkin::skinsMats)
         .Field("hair", &SetRandomMeshRendSkin::hair);
 }
@@ -209,8 +214,8 @@ void SetRandomMeshRendSkin::Describe(eng::TypeBuilder<SetRandomMeshRendSkin>& t)
 void SetRandomMeshRendSkin::OnCreate() {
     if (!skinsMats || skinsMats->mats.empty()) return;
     int r = eng::Random::Range(0, static_cast<int>(skinsMats->mats.size()));
-    if (r > 3 && hair) hair->SetActive(true);
-    if (smr_model) smr_model->SetSharedMaterial(skinsMats->mats[static_cast<size_t>(r)]);
+    if (r > 3 && hair) hair->SetActive(true);  // not every model has hair
+    smr_model->SetSharedMaterial(skinsMats->mats[static_cast<size_t>(r)]);
 }
 
 }  // namespace Tarvo

@@ -6,9 +6,10 @@
 #include <vector>
 
 #include "kit/Singleton.h"
+#include "platform/core/Asset.h"
 #include "platform/core/Callbacks.h"
 #include "platform/core/Math.h"
-#include "platform/core/TypeRegistry.h"
+#include "platform/core/TypeBuilderFwd.h"
 
 namespace eng {
 class Light;
@@ -36,7 +37,7 @@ public:
 
 class SkinItemCustomHDRParam : public SkinItemCustomParam {
 public:
-    static void Describe(eng::TypeBuilder<SkinItemCustomHDRParam>& t) { t.Base<SkinItemCustomParam>(); }
+    static void Describe(eng::TypeBuilder<SkinItemCustomHDRParam>& t);
 };
 
 class SkinItemLightColor : public eng::Component {

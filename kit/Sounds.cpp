@@ -1,8 +1,10 @@
 #include "kit/Sounds.h"
 
+#include "platform/core/Assert.h"
 #include "platform/core/Log.h"
 #include "platform/core/Object.h"
 #include "platform/core/Random.h"
+#include "platform/core/TypeRegistry.h"
 #include "platform/fx/AudioSourceComponent.h"
 #include "platform/fx/ParticleSystemComponent.h"
 
@@ -28,22 +30,22 @@ void AudioClipList::PlayRandom() {
 }
 
 void PlaySound::Describe(eng::TypeBuilder<PlaySound>& t) {
-    t.Field("audioSource", &PlaySound::audioSource).Method("PlayNow", &PlaySound::PlayNow);
+    t.Field("audioSource", &PlaySound::audioSource).Required().Method("PlayNow", &PlaySound::PlayNow);
 }
 
 void PlaySound::PlayNow() {
-    if (audioSource) audioSource->Play();
+    audioSource->Play();
 }
 
 void PlaySoundOnFXDeath::OnCreate() {
     audioSource = GetObject().GetComponent<eng::AudioSourceComponent>();
     ps = GetObject().GetComponent<eng::ParticleSystemComponent>();
+    ENG_ASSERT(audioSource && ps, "PlaySoundOnFXDeath sits beside the sound and the particles it follows");
 }
 
 void PlaySoundOnFXDeath::OnUpdate() {
-    if (!ps) return;
     int count = ps->ParticleCount();
-    if (count < particlesNumber && audioSource) audioSource->Play();
+    if (count < particlesNumber) audioSource->Play();
     particlesNumber = count;
 }
 

@@ -8,7 +8,8 @@
 #include "kit/Sequence.h"
 #include "kit/ui/UIUtils.h"
 #include "platform/core/Handle.h"
-#include "platform/core/TypeRegistry.h"
+#include "platform/core/TemplateRef.h"
+#include "platform/core/TypeBuilderFwd.h"
 
 namespace eng {
 class Image;

@@ -12,6 +12,7 @@
 #include "platform/canvas/Graphic.h"
 #include "platform/core/EventStream.h"
 #include "platform/core/Object.h"
+#include "platform/core/TypeRegistry.h"
 #include "platform/tween/Tweens.h"
 
 namespace Brantik {

@@ -7,6 +7,7 @@
 #include "flow/UIManager_Tarvo.h"
 #include "kit/ui/UIButton.h"
 #include "platform/canvas/Graphic.h"
+#include "platform/core/TypeRegistry.h"
 #include "platform/core/World.h"
 
 namespace Brantik {

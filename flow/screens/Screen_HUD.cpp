@@ -11,6 +11,7 @@
 #include "platform/canvas/Graphic.h"
 #include "platform/core/EventStream.h"
 #include "platform/core/Object.h"
+#include "platform/core/TypeRegistry.h"
 #include "platform/fx/ParticleSystemComponent.h"
 #include "platform/tween/TweenService.h"
 #include "platform/tween/Tweens.h"

@@ -10,6 +10,7 @@
 #include "platform/canvas/UIAnimation.h"
 #include "platform/core/Log.h"
 #include "platform/core/Object.h"
+#include "platform/core/TypeRegistry.h"
 #include "platform/fx/ParticleSystemComponent.h"
 #include "platform/tween/Tweens.h"
 

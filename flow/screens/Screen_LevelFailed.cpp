@@ -3,6 +3,7 @@
 #include "flow/UIManager_Tarvo.h"
 #include "kit/ui/UIButton.h"
 #include "platform/canvas/Graphic.h"
+#include "platform/core/TypeRegistry.h"
 
 namespace Brantik {
 

@@ -6,6 +6,7 @@
 #include "platform/canvas/Graphic.h"
 #include "platform/core/EventStream.h"
 #include "platform/core/Object.h"
+#include "platform/core/TypeRegistry.h"
 #include "platform/core/World.h"
 
 namespace Tarvo {
@@ -15,13 +16,21 @@ using Brantik::PlayerSettings;
 void Screen_PauseMenu::Describe(eng::TypeBuilder<Screen_PauseMenu>& t) {
     t.Base<Brantik::Screen>()
         .Field("BTN_resume", &Screen_PauseMenu::BTN_resume)
+        .Required()
         .Field("BTN_restart", &Screen_PauseMenu::BTN_restart)
+        .Required()
         .Field("BTN_sound", &Screen_PauseMenu::BTN_sound)
+        .Required()
         .Field("BTN_music", &Screen_PauseMenu::BTN_music)
+        .Required()
         .Field("BTN_vibration", &Screen_PauseMenu::BTN_vibration)
+        .Required()
         .Field("TXT_sound", &Screen_PauseMenu::TXT_sound)
+        .Required()
         .Field("TXT_music", &Screen_PauseMenu::TXT_music)
-        .Field("TXT_vibration", &Screen_PauseMenu::TXT_vibration);
+        .Required()
+        .Field("TXT_vibration", &Screen_PauseMenu::TXT_vibration)
+        .Required();
 }
 
 bool Screen_PauseMenu::IsOpen() const {
@@ -42,21 +51,21 @@ void Screen_PauseMenu::Hide() {
 }
 
 void Screen_PauseMenu::OnEnable() {
-    if (BTN_resume) BTN_resume->OnClick.Add(this, &Screen_PauseMenu::BTN_resume_OnClick);
-    if (BTN_restart) BTN_restart->OnClick.Add(this, &Screen_PauseMenu::BTN_restart_OnClick);
-    if (BTN_sound) BTN_sound->OnClick.Add(this, &Screen_PauseMenu::BTN_sound_OnClick);
-    if (BTN_music) BTN_music->OnClick.Add(this, &Screen_PauseMenu::BTN_music_OnClick);
-    if (BTN_vibration) BTN_vibration->OnClick.Add(this, &Screen_PauseMenu::BTN_vibration_OnClick);
+    BTN_resume->OnClick.Add(this, &Screen_PauseMenu::BTN_resume_OnClick);
+    BTN_restart->OnClick.Add(this, &Screen_PauseMenu::BTN_restart_OnClick);
+    BTN_sound->OnClick.Add(this, &Screen_PauseMenu::BTN_sound_OnClick);
+    BTN_music->OnClick.Add(this, &Screen_PauseMenu::BTN_music_OnClick);
+    BTN_vibration->OnClick.Add(this, &Screen_PauseMenu::BTN_vibration_OnClick);
     // The M key changes the sound while the menu is open too.
     PlayerSettings::Changed().Add(this, &Screen_PauseMenu::RefreshLabels);
 }
 
 void Screen_PauseMenu::OnDisable() {
-    if (BTN_resume) BTN_resume->OnClick.Remove(this, &Screen_PauseMenu::BTN_resume_OnClick);
-    if (BTN_restart) BTN_restart->OnClick.Remove(this, &Screen_PauseMenu::BTN_restart_OnClick);
-    if (BTN_sound) BTN_sound->OnClick.Remove(this, &Screen_PauseMenu::BTN_sound_OnClick);
-    if (BTN_music) BTN_music->OnClick.Remove(this, &Screen_PauseMenu::BTN_music_OnClick);
-    if (BTN_vibration) BTN_vibration->OnClick.Remove(this, &Screen_PauseMenu::BTN_vibration_OnClick);
+    BTN_resume->OnClick.Remove(this, &Screen_PauseMenu::BTN_resume_OnClick);
+    BTN_restart->OnClick.Remove(this, &Screen_PauseMenu::BTN_restart_OnClick);
+    BTN_sound->OnClick.Remove(this, &Screen_PauseMenu::BTN_sound_OnClick);
+    BTN_music->OnClick.Remove(this, &Screen_PauseMenu::BTN_music_OnClick);
+    BTN_vibration->OnClick.Remove(this, &Screen_PauseMenu::BTN_vibration_OnClick);
     PlayerSettings::Changed().Remove(this, &Screen_PauseMenu::RefreshLabels);
     // However the menu goes (resume, a reload, a hidden panel), the game goes on.
     eng::Time::SetPaused(false);
@@ -85,9 +94,9 @@ void Screen_PauseMenu::BTN_vibration_OnClick() {
 
 void Screen_PauseMenu::RefreshLabels() {
     const Brantik::PlayerSettingsData& s = PlayerSettings::Current();
-    if (TXT_sound) TXT_sound->SetText(s.sound ? "SOUND: ON" : "SOUND: OFF");
-    if (TXT_music) TXT_music->SetText(s.music ? "MUSIC: ON" : "MUSIC: OFF");
-    if (TXT_vibration) TXT_vibration->SetText(s.vibration ? "VIBRATION: ON" : "VIBRATION: OFF");
+    TXT_sound->SetText(s.sound ? "SOUND: ON" : "SOUND: OFF");
+    TXT_music->SetText(s.music ? "MUSIC: ON" : "MUSIC: OFF");
+    TXT_vibration->SetText(s.vibration ? "VIBRATION: ON" : "VIBRATION: OFF");
 }
 
 }  // namespace Tarvo

@@ -12,6 +12,7 @@
 #include "kit/ui/UIUtils.h"
 #include "platform/canvas/Graphic.h"
 #include "platform/core/Object.h"
+#include "platform/core/TypeRegistry.h"
 #include "platform/fx/AudioService.h"
 #include "platform/tween/Tweens.h"
 

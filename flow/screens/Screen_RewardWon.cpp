@@ -8,6 +8,7 @@
 #include "kit/ui/UIButton.h"
 #include "platform/canvas/Graphic.h"
 #include "platform/core/Object.h"
+#include "platform/core/TypeRegistry.h"
 
 namespace Brantik {
 

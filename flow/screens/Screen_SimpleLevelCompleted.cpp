@@ -6,6 +6,7 @@
 #include "kit/SaveManager.h"
 #include "kit/ui/UIButton.h"
 #include "platform/canvas/Graphic.h"
+#include "platform/core/TypeRegistry.h"
 
 namespace Brantik {
 

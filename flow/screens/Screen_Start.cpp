@@ -8,6 +8,7 @@
 #include "platform/canvas/Graphic.h"
 #include "platform/canvas/UIAnimation.h"
 #include "platform/core/Input.h"
+#include "platform/core/TypeRegistry.h"
 
 namespace Brantik {
 

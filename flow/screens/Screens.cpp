@@ -4,6 +4,7 @@
 #include "flow/screens/Screen_LevelFailed.h"
 #include "flow/screens/Screen_SimpleLevelCompleted.h"
 #include "flow/screens/Screen_Start.h"
+#include "platform/core/TypeRegistry.h"
 
 namespace Brantik {
 

@@ -1,7 +1,7 @@
 #pragma once
-// The records that name a game's concrete screens, filled in the user-interface scene.
 
-#include "platform/core/TypeRegistry.h"
+#include "platform/core/TypeBuilderFwd.h"
+// The records that name a game's concrete screens, filled in the user-interface scene.
 
 namespace Brantik {
 

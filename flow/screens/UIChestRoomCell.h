@@ -4,7 +4,7 @@
 
 #include "platform/core/Callbacks.h"
 #include "platform/core/Component.h"
-#include "platform/core/TypeRegistry.h"
+#include "platform/core/TypeBuilderFwd.h"
 
 namespace eng {
 class Object;

@@ -2,7 +2,7 @@
 // One key picture of the chest room: available, or spent (the available look fades away).
 
 #include "platform/core/Component.h"
-#include "platform/core/TypeRegistry.h"
+#include "platform/core/TypeBuilderFwd.h"
 
 namespace eng {
 class Image;

@@ -11,6 +11,7 @@
 #include "platform/canvas/Graphic.h"
 #include "platform/core/ContentLibrary.h"
 #include "platform/core/Object.h"
+#include "platform/core/TypeRegistry.h"
 #include "platform/tween/Tweens.h"
 
 namespace Tarvo {
@@ -45,23 +46,34 @@ bool UIFloorProgress::Lay() {
     fromZ = player->Position().z;
     startZ = start->StartTrigger()->GetObject().Position().z;
     endZ = end->EndLevelTrigger()->GetObject().Position().z;
-    std::vector<EnemyGroup*> groups;
-    GetWorld().FindObjectsOfType(groups);
+    Prepare();
     groupProgress.clear();
-    for (EnemyGroup* g : groups) {
-        const eng::Object& at = g->EnterTriggger() ? g->EnterTriggger()->GetObject() : g->GetObject();
-        groupProgress.push_back(ProgressAt(at.Position().z));
-    }
+    for (float z : groupZ) groupProgress.push_back(ProgressAt(z));
     std::sort(groupProgress.begin(), groupProgress.end());
     PlaceAt(startTick, ProgressAt(startZ));
     PlaceAt(endTick, 1.0f);
-    // One tick per group, made once when the level is there (the first frames of the display).
+    for (size_t i = 0; i < groupTicks.size() && i < groupProgress.size(); ++i)
+        PlaceAt(groupTicks[i], groupProgress[i]);
+    return true;
+}
+
+void UIFloorProgress::Prepare() {
+    if (prepared) return;
+    prepared = true;
+    std::vector<EnemyGroup*> groups;
+    GetWorld().FindObjectsOfType(groups);
+    groupZ.clear();
+    for (EnemyGroup* g : groups) {
+        const eng::Object& at = g->EnterTriggger() ? g->EnterTriggger()->GetObject() : g->GetObject();
+        groupZ.push_back(at.Position().z);
+    }
+    groupProgress.reserve(groupZ.size());
+    // One tick per group, made once when the level is there.
     eng::ContentLibrary* content = GetWorld().Content();
     if (groupTick && content && ticks)
-        for (float progress : groupProgress)
+        for (size_t i = 0; i < groupZ.size(); ++i)
             if (eng::Object* tick = content->Instantiate(GetWorld(), groupTick, &ticks->GetObject()))
-                PlaceAt(tick->GetComponent<eng::RectTransform>(), progress);
-    return true;
+                groupTicks.push_back(tick->GetComponent<eng::RectTransform>());
 }
 
 void UIFloorProgress::PlaceAt(eng::RectTransform* tick, float progress) {

@@ -7,7 +7,8 @@
 #include <vector>
 
 #include "platform/core/Component.h"
-#include "platform/core/TypeRegistry.h"
+#include "platform/core/TemplateRef.h"
+#include "platform/core/TypeBuilderFwd.h"
 
 namespace eng {
 class CanvasGroup;
@@ -39,6 +40,9 @@ public:
     // 0 at the run-up's start, 1 at the end line, for a floor position along z.
     float ProgressAt(float z) const;
     bool Laid() const { return laid; }
+    // Finds the level's groups and makes their ticks: done while the level loads (the bar is first
+    // shown in the middle of a play), else at the first lay-out.
+    void Prepare();
     const std::vector<float>& GroupProgress() const { return groupProgress; }
 
     void OnEnable() override;
@@ -49,7 +53,10 @@ private:
     void PlaceAt(eng::RectTransform* tick, float progress);
 
     bool laid = false;
+    bool prepared = false;
     bool passedStart = false;
+    std::vector<float> groupZ;                    // each group's entry along the floor
+    std::vector<eng::RectTransform*> groupTicks;  // one a group, placed by Lay
     float fromZ = 0, startZ = 0, endZ = 1;
     std::vector<float> groupProgress;
 };

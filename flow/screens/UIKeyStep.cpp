@@ -2,6 +2,7 @@
 
 #include "platform/canvas/Graphic.h"
 #include "platform/core/Object.h"
+#include "platform/core/TypeRegistry.h"
 #include "platform/fx/ParticleSystemComponent.h"
 #include "platform/tween/Tweens.h"
 

@@ -2,7 +2,7 @@
 // One step of the key row: empty, ready for the next key, or earned, with the link drawn before it.
 
 #include "platform/core/Math.h"
-#include "platform/core/TypeRegistry.h"
+#include "platform/core/TypeBuilderFwd.h"
 
 namespace eng {
 class RectTransform;

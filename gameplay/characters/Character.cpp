@@ -7,6 +7,7 @@
 #include "platform/core/EventStream.h"
 #include "platform/core/Object.h"
 #include "platform/core/Random.h"
+#include "platform/core/TypeRegistry.h"
 #include "platform/fx/FeedbackPlayer.h"
 #include "platform/graphics/MeshRenderer.h"
 

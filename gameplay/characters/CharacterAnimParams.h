@@ -1,7 +1,7 @@
 #pragma once
-// Names of the characters' animation parameters: each is addressed by its enumerator's name.
 
-#include "platform/core/TypeRegistry.h"
+#include "platform/core/TypeBuilderFwd.h"
+// Names of the characters' animation parameters: each is addressed by its enumerator's name.
 
 namespace Tarvo {
 

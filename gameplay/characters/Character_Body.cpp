@@ -4,6 +4,7 @@
 
 #include "gameplay/combat/Weapon.h"
 #include "platform/core/Object.h"
+#include "platform/core/TypeRegistry.h"
 #include "platform/graphics/MeshRenderer.h"
 
 namespace Tarvo {

@@ -2,6 +2,7 @@
 
 #include "gameplay/characters/Character_Body.h"
 #include "platform/core/Object.h"
+#include "platform/core/TypeRegistry.h"
 #include "platform/core/World.h"
 #include "platform/fx/FeedbackPlayer.h"
 #include "platform/graphics/Renderer.h"

@@ -1,4 +1,5 @@
 #include "gameplay/characters/FacesAnimations.h"
+#include "platform/core/TypeRegistry.h"
 
 namespace Tarvo {
 

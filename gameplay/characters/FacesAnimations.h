@@ -3,7 +3,8 @@
 
 #include <vector>
 
-#include "platform/core/TypeRegistry.h"
+#include "platform/core/Asset.h"
+#include "platform/core/TypeBuilderFwd.h"
 #include "platform/graphics/Material.h"
 
 namespace Tarvo {

@@ -10,6 +10,7 @@
 #include "platform/core/Haptics.h"
 #include "platform/core/Log.h"
 #include "platform/core/Object.h"
+#include "platform/core/TypeRegistry.h"
 
 namespace Tarvo {
 

@@ -5,6 +5,7 @@
 #include "gameplay/player/Character_EndLevelSequence.h"
 #include "platform/core/Log.h"
 #include "platform/core/Object.h"
+#include "platform/core/TypeRegistry.h"
 
 namespace Tarvo {
 

@@ -9,6 +9,7 @@
 #include "platform/core/EventStream.h"
 #include "platform/core/Haptics.h"
 #include "platform/core/Object.h"
+#include "platform/core/TypeRegistry.h"
 #include "platform/physics/Physics.h"
 #include "platform/tween/Tweens.h"
 

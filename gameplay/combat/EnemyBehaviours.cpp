@@ -14,6 +14,7 @@
 #include "platform/anim/Animator.h"
 #include "platform/canvas/Graphic.h"
 #include "platform/core/Object.h"
+#include "platform/core/TypeRegistry.h"
 #include "platform/fx/AudioService.h"
 #include "platform/physics/Physics.h"
 #include "platform/tween/Tweens.h"

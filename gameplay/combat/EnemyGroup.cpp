@@ -9,6 +9,7 @@
 #include "platform/core/EventStream.h"
 #include "platform/core/Object.h"
 #include "platform/core/Random.h"
+#include "platform/core/TypeRegistry.h"
 
 namespace Tarvo {
 

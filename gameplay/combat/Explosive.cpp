@@ -8,6 +8,7 @@
 #include "platform/core/EventStream.h"
 #include "platform/core/Haptics.h"
 #include "platform/core/Object.h"
+#include "platform/core/TypeRegistry.h"
 #include "platform/fx/FeedbackPlayer.h"
 #include "platform/physics/Physics.h"
 #include "platform/tween/Tweens.h"
@@ -47,8 +48,11 @@ void ThrowAway(Enemy& enemy, eng::Vec3 blast, float distance, float duration) {
 
 void Explosive::Describe(eng::TypeBuilder<Explosive>& t) {
     t.Field("triggerCollision", &Explosive::triggerCollision)
+        .Required()
         .Field("triggerRange", &Explosive::triggerRange)
+        .Required()
         .Field("mm_Explosion", &Explosive::mm_Explosion)
+        .Required()
         .Field("throwDistance", &Explosive::throwDistance)
         .Field("throwDuration", &Explosive::throwDuration)
         .Method("Explode", &Explosive::Explode);
@@ -56,20 +60,16 @@ void Explosive::Describe(eng::TypeBuilder<Explosive>& t) {
 
 void Explosive::OnFirstFrame() {
     inRangeEnemies.reserve(8);
-    if (triggerCollision) triggerCollision->OnEnter.Add(this, &Explosive::TriggerCollision_OnEnter);
-    if (triggerRange) {
-        triggerRange->OnEnter.Add(this, &Explosive::TriggerRange_OnEnter);
-        triggerRange->OnExit.Add(this, &Explosive::TriggerRange_OnExit);
-    }
+    triggerCollision->OnEnter.Add(this, &Explosive::TriggerCollision_OnEnter);
+    triggerRange->OnEnter.Add(this, &Explosive::TriggerRange_OnEnter);
+    triggerRange->OnExit.Add(this, &Explosive::TriggerRange_OnExit);
 }
 
 void Explosive::OnDestroy() {
     // All three: a range volume that outlives the barrel must not call into it.
-    if (triggerCollision) triggerCollision->OnEnter.Remove(this, &Explosive::TriggerCollision_OnEnter);
-    if (triggerRange) {
-        triggerRange->OnEnter.Remove(this, &Explosive::TriggerRange_OnEnter);
-        triggerRange->OnExit.Remove(this, &Explosive::TriggerRange_OnExit);
-    }
+    triggerCollision->OnEnter.Remove(this, &Explosive::TriggerCollision_OnEnter);
+    triggerRange->OnEnter.Remove(this, &Explosive::TriggerRange_OnEnter);
+    triggerRange->OnExit.Remove(this, &Explosive::TriggerRange_OnExit);
 }
 
 void Explosive::TriggerCollision_OnEnter(eng::Collider&) {
@@ -92,7 +92,7 @@ void Explosive::TriggerRange_OnExit(eng::Collider& collider) {
 }
 
 void Explosive::Explode() {
-    if (mm_Explosion) mm_Explosion->Play();
+    mm_Explosion->Play();
     eng::Haptics::Play(eng::HapticKind::ImpactHeavy);
     std::erase_if(inRangeEnemies, [](const eng::Handle<Enemy>& h) { return !h.Get(); });
     if (eng::EventStream::Enabled())

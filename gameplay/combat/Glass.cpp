@@ -5,6 +5,7 @@
 #include "platform/core/Haptics.h"
 #include "platform/core/Object.h"
 #include "platform/core/Random.h"
+#include "platform/core/TypeRegistry.h"
 #include "platform/fx/AudioSourceComponent.h"
 #include "platform/physics/Physics.h"
 
@@ -12,18 +13,20 @@ namespace Tarvo {
 
 void Glass::Describe(eng::TypeBuilder<Glass>& t) {
     t.Field("trigger", &Glass::trigger)
+        .Required()
         .Field("glassShattereds", &Glass::glassShattereds)
         .Field("breakSound", &Glass::breakSound)
+        .Required()
         .Field("shardSpeed", &Glass::shardSpeed)
         .Method("Break", &Glass::Break);
 }
 
 void Glass::OnFirstFrame() {
-    if (trigger) trigger->OnEnter.Add(this, &Glass::Trigger_OnEnter);
+    trigger->OnEnter.Add(this, &Glass::Trigger_OnEnter);
 }
 
 void Glass::OnDestroy() {
-    if (trigger) trigger->OnEnter.Remove(this, &Glass::Trigger_OnEnter);
+    trigger->OnEnter.Remove(this, &Glass::Trigger_OnEnter);
 }
 
 void Glass::Trigger_OnEnter(eng::Collider& collider) {
@@ -62,8 +65,8 @@ void Glass::Break() {
         shattered->SetActive(true);
         Scatter(*shattered);
     }
-    if (breakSound) breakSound->Play();
-    if (trigger) trigger->GetObject().SetActive(false);
+    breakSound->Play();
+    trigger->GetObject().SetActive(false);
     if (shattered) GetWorld().Destroy(*shattered, kShatteredLifetime);
 }
 

@@ -6,6 +6,7 @@
 #include "platform/core/Haptics.h"
 #include "platform/core/Input.h"
 #include "platform/core/Object.h"
+#include "platform/core/TypeRegistry.h"
 #include "platform/core/WellKnown.h"
 #include "platform/fx/AudioService.h"
 
@@ -43,6 +44,15 @@ void TapFastSequence::OnUpdate() {
 
 void TapFastSequence::OnDestroy() {
     if (instance == this) instance = nullptr;
+}
+
+void TapFastSequence::Describe(eng::TypeBuilder<TapFastSequence>& t) {
+    t.Base<Brantik::Sequence>()
+        .Field("vCamTapFast", &TapFastSequence::vCamTapFast)
+        .Field("vCamTapFastName", &TapFastSequence::vCamTapFastName)
+        .Field("tapBonusPercent", &TapFastSequence::tapBonusPercent)
+        .Field("decceleration", &TapFastSequence::decceleration)
+        .Field("deccelerationMajoration", &TapFastSequence::deccelerationMajoration);
 }
 
 }  // namespace Tarvo

@@ -42,14 +42,7 @@ public:
     static ITapFastSequenceUI* UIInstance() { return uiInstance; }
     static void SetUIInstance(ITapFastSequenceUI* ui) { uiInstance = ui; }
 
-    static void Describe(eng::TypeBuilder<TapFastSequence>& t) {
-        t.Base<Brantik::Sequence>()
-            .Field("vCamTapFast", &TapFastSequence::vCamTapFast)
-            .Field("vCamTapFastName", &TapFastSequence::vCamTapFastName)
-            .Field("tapBonusPercent", &TapFastSequence::tapBonusPercent)
-            .Field("decceleration", &TapFastSequence::decceleration)
-            .Field("deccelerationMajoration", &TapFastSequence::deccelerationMajoration);
-    }
+    static void Describe(eng::TypeBuilder<TapFastSequence>& t);
 
     eng::Object* vCamTapFast = nullptr;
     // The camera lives in the level: looked up by this well-known name when not set.

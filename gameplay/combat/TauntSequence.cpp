@@ -1,6 +1,7 @@
 #include "gameplay/combat/TauntSequence.h"
 
 #include "platform/core/Object.h"
+#include "platform/core/TypeRegistry.h"
 #include "platform/core/WellKnown.h"
 
 namespace Tarvo {
@@ -24,6 +25,12 @@ void TauntSequence::StopSequence() {
 
 void TauntSequence::OnDestroy() {
     if (instance == this) instance = nullptr;
+}
+
+void TauntSequence::Describe(eng::TypeBuilder<TauntSequence>& t) {
+    t.Base<Brantik::Sequence>()
+        .Field("vCamTaunt", &TauntSequence::vCamTaunt)
+        .Field("vCamTauntName", &TauntSequence::vCamTauntName);
 }
 
 }  // namespace Tarvo

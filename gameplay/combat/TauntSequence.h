@@ -23,11 +23,7 @@ public:
     void OnUpdate() override;
     void OnDestroy() override;
 
-    static void Describe(eng::TypeBuilder<TauntSequence>& t) {
-        t.Base<Brantik::Sequence>()
-            .Field("vCamTaunt", &TauntSequence::vCamTaunt)
-            .Field("vCamTauntName", &TauntSequence::vCamTauntName);
-    }
+    static void Describe(eng::TypeBuilder<TauntSequence>& t);
 
     eng::Object* vCamTaunt = nullptr;
     // The camera lives in the level: looked up by this well-known name when not set.

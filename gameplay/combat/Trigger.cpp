@@ -1,6 +1,7 @@
 #include "gameplay/combat/Trigger.h"
 
 #include "platform/core/Object.h"
+#include "platform/core/TypeRegistry.h"
 #include "platform/physics/Physics.h"
 
 namespace Tarvo {
@@ -68,6 +69,10 @@ void CollisionCheck::OnContactExit(const eng::Contact& contact) {
     if (!masksToCheck.Contains(contact.Other().Layer())) return;
     OnExit.Invoke(contact);
     onExit.Invoke();
+}
+
+void CollisionTrigger::Describe(eng::TypeBuilder<CollisionTrigger>& t) {
+    t.Base<CollisionCheck>();
 }
 
 }  // namespace Tarvo

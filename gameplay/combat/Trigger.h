@@ -4,9 +4,11 @@
 // the level designer configured. Trigger relays overlaps of a trigger volume (optionally only its
 // first entry); CollisionCheck and CollisionTrigger relay solid contacts.
 
+#include "platform/core/CallList.h"
 #include "platform/core/Callbacks.h"
 #include "platform/core/Component.h"
-#include "platform/core/TypeRegistry.h"
+#include "platform/core/LayerMask.h"
+#include "platform/core/TypeBuilderFwd.h"
 
 namespace eng {
 class SphereCollider;
@@ -70,7 +72,7 @@ public:
 // The same relay under the second name the level content uses.
 class CollisionTrigger : public CollisionCheck {
 public:
-    static void Describe(eng::TypeBuilder<CollisionTrigger>& t) { t.Base<CollisionCheck>(); }
+    static void Describe(eng::TypeBuilder<CollisionTrigger>& t);
 };
 
 }  // namespace Tarvo

@@ -9,6 +9,7 @@
 #include "platform/core/EventStream.h"
 #include "platform/core/Log.h"
 #include "platform/core/Object.h"
+#include "platform/core/TypeRegistry.h"
 #include "platform/fx/AudioService.h"
 #include "platform/fx/ParticleSystemComponent.h"
 #include "platform/physics/Physics.h"

@@ -6,8 +6,9 @@
 #include "platform/core/Callbacks.h"
 #include "platform/core/Component.h"
 #include "platform/core/Handle.h"
+#include "platform/core/LayerMask.h"
 #include "platform/core/Math.h"
-#include "platform/core/TypeRegistry.h"
+#include "platform/core/TypeBuilderFwd.h"
 
 namespace eng {
 class Object;

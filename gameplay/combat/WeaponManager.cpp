@@ -8,6 +8,7 @@
 #include "kit/GameDataRepair.h"
 #include "kit/SaveManager.h"
 #include "platform/core/Log.h"
+#include "platform/core/TypeRegistry.h"
 
 namespace Tarvo {
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "kit/Singleton.h"
-#include "platform/core/TypeRegistry.h"
+#include "platform/core/TypeBuilderFwd.h"
 
 namespace Tarvo {
 

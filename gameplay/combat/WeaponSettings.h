@@ -3,7 +3,9 @@
 
 #include <string>
 
-#include "platform/core/TypeRegistry.h"
+#include "platform/core/Asset.h"
+#include "platform/core/TemplateRef.h"
+#include "platform/core/TypeBuilderFwd.h"
 
 namespace Tarvo {
 

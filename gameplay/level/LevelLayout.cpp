@@ -5,6 +5,7 @@
 #include "gameplay/combat/Trigger.h"
 #include "platform/anim/Animator.h"
 #include "platform/core/Object.h"
+#include "platform/core/TypeRegistry.h"
 
 namespace Tarvo {
 

@@ -3,6 +3,7 @@
 #include "kit/GameManager.h"
 #include "platform/core/Haptics.h"
 #include "platform/core/Log.h"
+#include "platform/core/TypeRegistry.h"
 
 namespace Tarvo {
 
@@ -14,6 +15,10 @@ void LevelManager_Tarvo::NotifyLevelFailed(const std::string& loseMessage) {
     else
         eng::Log::Warning("level", "the level failed (" + loseMessage + ") with no game manager loaded");
     eng::Haptics::Play(eng::HapticKind::Failure);
+}
+
+void LevelManager_Tarvo::Describe(eng::TypeBuilder<LevelManager_Tarvo>& t) {
+    t.Base<Brantik::LevelManager>().Field("firstEnemySide", &LevelManager_Tarvo::firstEnemySide);
 }
 
 }  // namespace Tarvo

@@ -22,9 +22,7 @@ public:
         if (instance == this) instance = nullptr;
     }
 
-    static void Describe(eng::TypeBuilder<LevelManager_Tarvo>& t) {
-        t.Base<Brantik::LevelManager>().Field("firstEnemySide", &LevelManager_Tarvo::firstEnemySide);
-    }
+    static void Describe(eng::TypeBuilder<LevelManager_Tarvo>& t);
 
 private:
     int firstEnemySide = -1;

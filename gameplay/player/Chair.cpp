@@ -1,25 +1,23 @@
 #include "gameplay/player/Chair.h"
 
 #include "platform/core/Object.h"
+#include "platform/core/TypeRegistry.h"
 #include "platform/fx/AudioSourceComponent.h"
 #include "platform/physics/Physics.h"
 
 namespace Tarvo {
 
 void Chair::Describe(eng::TypeBuilder<Chair>& t) {
-    t.Field("rollSound", &Chair::rollSound).Field("sit", &Chair::sit);
+    t.Field("rollSound", &Chair::rollSound).Required().Field("sit", &Chair::sit).Required();
 }
 
 void Chair::OnCreate() {
-    if (rollSound) {
-        soundMultiplier = rollSound->volume;
-        rollSound->SetVolume(0.0f);
-    }
+    soundMultiplier = rollSound->volume;
+    rollSound->SetVolume(0.0f);
     _rb = GetObject().GetComponent<eng::RigidBody>();
 }
 
 void Chair::OnUpdate() {
-    if (!rollSound) return;
     // The source clamps to 0..1: a standing or backward-rolling chair is silent, and the roll
     // fades with the frame time in slow motion.
     rollSound->SetVolume(eng::Time::DeltaTime() * soundMultiplier * Velocity().z);
@@ -41,10 +39,10 @@ void Chair::SetPosition(eng::Vec3 p) {
         GetObject().SetPosition(p);
 }
 eng::Quat Chair::Rotation() const {
-    return sit ? sit->Rotation() : eng::Quat::Identity();
+    return sit->Rotation();
 }
 void Chair::SetRotation(eng::Quat r) {
-    if (sit) sit->SetRotation(r);
+    sit->SetRotation(r);
 }
 
 }  // namespace Tarvo

@@ -7,6 +7,7 @@
 #include "gameplay/player/Chair.h"
 #include "platform/anim/Animator.h"
 #include "platform/core/Object.h"
+#include "platform/core/TypeRegistry.h"
 
 namespace Tarvo {
 

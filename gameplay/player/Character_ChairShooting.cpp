@@ -23,6 +23,7 @@
 #include "platform/core/Input.h"
 #include "platform/core/Log.h"
 #include "platform/core/Object.h"
+#include "platform/core/TypeRegistry.h"
 #include "platform/fx/FeedbackPlayer.h"
 #include "platform/physics/Physics.h"
 

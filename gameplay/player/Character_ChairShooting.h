@@ -9,8 +9,9 @@
 #include "gameplay/player/Character_ChairRiding.h"
 #include "platform/core/Callbacks.h"
 #include "platform/core/Handle.h"
+#include "platform/core/LayerMask.h"
 #include "platform/core/Math.h"
-#include "platform/core/TypeRegistry.h"
+#include "platform/core/TypeBuilderFwd.h"
 
 namespace eng {
 class AimControllerComponent;

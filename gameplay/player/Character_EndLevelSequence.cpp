@@ -11,6 +11,7 @@
 #include "platform/core/Haptics.h"
 #include "platform/core/Log.h"
 #include "platform/core/Object.h"
+#include "platform/core/TypeRegistry.h"
 #include "platform/fx/AudioService.h"
 #include "platform/fx/FeedbackPlayer.h"
 #include "platform/tween/Tweens.h"

@@ -9,6 +9,7 @@
 #include "platform/anim/Animator.h"
 #include "platform/core/EventStream.h"
 #include "platform/core/Object.h"
+#include "platform/core/TypeRegistry.h"
 #include "platform/fx/AudioService.h"
 
 namespace Tarvo {

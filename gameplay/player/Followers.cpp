@@ -5,6 +5,7 @@
 #include "gameplay/level/LevelLayout.h"
 #include "platform/camera/VirtualCamera.h"
 #include "platform/core/Object.h"
+#include "platform/core/TypeRegistry.h"
 
 namespace Brantik {
 
@@ -21,7 +22,7 @@ void FollowTarget::OnFirstFrame() {
 }
 
 void FollowTarget::Follow() {
-    if (!target) return;
+    if (!target) return;  // a template's follower waits for the copy's user to name what it follows
     eng::Vec3 p = target->Position() + startOffset;
     eng::Vec3 own = GetObject().Position();
     GetObject().SetPosition({xAxis ? p.x : own.x, yAxis ? p.y : own.y, zAxis ? p.z : own.z});
@@ -35,7 +36,7 @@ void FollowTargetRotation::Describe(eng::TypeBuilder<FollowTargetRotation>& t) {
 }
 
 void FollowTargetRotation::Follow() {
-    if (!target) return;
+    if (!target) return;  // as FollowTarget: named by the copy's user, if at all
     if (!smoothing) {
         GetObject().SetRotation(target->Rotation());
         return;
@@ -70,6 +71,10 @@ PathNode* Path::NextPathNode(PathNode* current) {
         return nodes.size() > 1 ? nodes[1] : nodes[0];
     }
     return nodes.front();
+}
+
+void PathNode::Describe(eng::TypeBuilder<PathNode>& t) {
+    t.Field("waitingTime", &PathNode::waitingTime);
 }
 
 }  // namespace Brantik

@@ -6,7 +6,7 @@
 
 #include "kit/Singleton.h"
 #include "platform/core/Math.h"
-#include "platform/core/TypeRegistry.h"
+#include "platform/core/TypeBuilderFwd.h"
 
 namespace Brantik {
 
@@ -60,7 +60,7 @@ private:
 // One point of a path: the node's own position.
 class PathNode : public eng::Component {
 public:
-    static void Describe(eng::TypeBuilder<PathNode>& t) { t.Field("waitingTime", &PathNode::waitingTime); }
+    static void Describe(eng::TypeBuilder<PathNode>& t);
     float waitingTime = 0.5f;
 };
 

@@ -4,6 +4,7 @@
 
 #include "platform/core/Input.h"
 #include "platform/core/Object.h"
+#include "platform/core/TypeRegistry.h"
 
 namespace Brantik {
 
@@ -54,6 +55,10 @@ void InGameJoystick::OnLevelStart() {
 void InGameJoystick::OnLevelEnd() {
     GameBehaviour::OnLevelEnd();
     if (eng::Object* stick = GetObject().Child(0)) stick->SetActive(false);
+}
+
+void InGameJoystick::Describe(eng::TypeBuilder<InGameJoystick>& t) {
+    t.Base<Brantik::GameBehaviour>();
 }
 
 }  // namespace Tarvo

@@ -48,7 +48,7 @@ namespace Tarvo {
 // Shows its first child (the joystick control) while a level runs.
 class InGameJoystick : public Brantik::GameBehaviour {
 public:
-    static void Describe(eng::TypeBuilder<InGameJoystick>& t) { t.Base<Brantik::GameBehaviour>(); }
+    static void Describe(eng::TypeBuilder<InGameJoystick>& t);
 
 protected:
     void OnLevelStart() override;

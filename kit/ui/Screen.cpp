@@ -4,6 +4,7 @@
 
 #include "platform/canvas/UIAnimation.h"
 #include "platform/core/Object.h"
+#include "platform/core/TypeRegistry.h"
 
 namespace Brantik {
 
@@ -14,6 +15,8 @@ void Screen::Describe(eng::TypeBuilder<Screen>& t) {
 }
 
 void Screen::OnCreate() {
+    // Screens are created when first shown, in the middle of a play: room for all of them at once.
+    if (list.capacity() < 64) list.reserve(64);
     if (std::find(list.begin(), list.end(), this) == list.end()) list.push_back(this);
 }
 

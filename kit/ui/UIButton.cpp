@@ -1,6 +1,7 @@
 #include "kit/ui/UIButton.h"
 
 #include "platform/core/Object.h"
+#include "platform/core/TypeRegistry.h"
 #include "platform/fx/AudioService.h"
 #include "platform/tween/Tweens.h"
 

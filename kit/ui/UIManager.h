@@ -3,7 +3,7 @@
 
 #include "kit/ui/Screen.h"
 #include "platform/core/Component.h"
-#include "platform/core/TypeRegistry.h"
+#include "platform/core/TypeBuilderFwd.h"
 
 namespace eng {
 class Object;
@@ -26,11 +26,7 @@ public:
 
     void OnFirstFrame() override;
 
-    static void Describe(eng::TypeBuilder<UIManager>& t) {
-        t.Field("_screenParent", &UIManager::_screenParent)
-            .Field("nextScreenAfterPub", &UIManager::nextScreenAfterPub)
-            .Field("MaxKeyCount", &UIManager::maxKeyCount);
-    }
+    static void Describe(eng::TypeBuilder<UIManager>& t);
 
     Screen* nextScreenAfterPub = nullptr;
 

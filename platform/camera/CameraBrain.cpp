@@ -6,6 +6,7 @@
 #include "platform/camera/CameraShake.h"
 #include "platform/core/Input.h"
 #include "platform/core/Object.h"
+#include "platform/core/TypeRegistry.h"
 #include "platform/tween/EaseContent.h"
 
 namespace eng {

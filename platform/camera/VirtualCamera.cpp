@@ -4,6 +4,7 @@
 
 #include "platform/camera/CameraBrain.h"
 #include "platform/core/Object.h"
+#include "platform/core/TypeRegistry.h"
 #include "platform/tween/EaseContent.h"
 
 namespace eng {

@@ -2,14 +2,26 @@
 
 #include <algorithm>
 #include <cmath>
+#include <nlohmann/json.hpp>
 
 #include "platform/canvas/EventSystem.h"
 #include "platform/canvas/Graphic.h"
 #include "platform/core/Input.h"
 #include "platform/core/Object.h"
+#include "platform/core/TypeRegistry.h"
 #include "platform/graphics/RenderService.h"
 
 namespace eng {
+
+bool FieldCodec<UiPoint>::Read(UiPoint& out, const nlohmann::json& v, LoadContext&, std::string& error) {
+    float f[2];
+    if (!ReadFloats(v, f, 2, error)) return false;
+    out = {f[0], f[1]};
+    return true;
+}
+void FieldCodec<UiPoint>::Write(const UiPoint& value, nlohmann::json& out) {
+    out = {value.x, value.y};
+}
 
 bool UiAffine::Invert(UiAffine& out) const {
     float det = a * d - b * c;

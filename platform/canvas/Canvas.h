@@ -13,15 +13,18 @@
 // (tweens move elements this way), its local scale (x, y) scales and its rotation about z turns the
 // element and everything below it. Screen rectangles are in pixels from the bottom left, like Input.
 
+#include <nlohmann/json_fwd.hpp>
 #include <vector>
 
 #include "platform/core/Component.h"
 #include "platform/core/Math.h"
-#include "platform/core/TypeRegistry.h"
+#include "platform/core/TypeBuilderFwd.h"
 #include "platform/core/World.h"
 #include "platform/render/RenderFrame.h"
 
 namespace eng {
+
+class LoadContext;
 
 class Graphic;
 class PointerEventTrigger;
@@ -35,13 +38,8 @@ struct UiPoint {
 };
 template <>
 struct FieldCodec<UiPoint> {
-    static bool Read(UiPoint& out, const nlohmann::json& v, LoadContext&, std::string& error) {
-        float f[2];
-        if (!ReadFloats(v, f, 2, error)) return false;
-        out = {f[0], f[1]};
-        return true;
-    }
-    static nlohmann::json Write(const UiPoint& p) { return {p.x, p.y}; }
+    static bool Read(UiPoint& out, const nlohmann::json& v, LoadContext& ctx, std::string& error);
+    static void Write(const UiPoint& value, nlohmann::json& out);
 };
 
 // x' = a x + c y + tx, y' = b x + d y + ty.

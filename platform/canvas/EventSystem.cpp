@@ -4,6 +4,7 @@
 #include "platform/canvas/Graphic.h"
 #include "platform/core/Input.h"
 #include "platform/core/Object.h"
+#include "platform/core/TypeRegistry.h"
 
 namespace eng {
 

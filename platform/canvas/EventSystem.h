@@ -6,10 +6,11 @@
 // that got the down, wherever the finger is then. A trigger under a non-interactable group gets
 // nothing, but still stops the pointer from reaching what lies beneath.
 
+#include "platform/core/CallList.h"
 #include "platform/core/Component.h"
 #include "platform/core/Input.h"
 #include "platform/core/Math.h"
-#include "platform/core/TypeRegistry.h"
+#include "platform/core/TypeBuilderFwd.h"
 #include "platform/core/World.h"
 
 namespace eng {

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/canvas/TextMetrics.h"
+#include "platform/core/TypeRegistry.h"
 
 namespace eng {
 

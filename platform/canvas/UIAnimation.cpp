@@ -3,6 +3,7 @@
 #include "platform/canvas/Canvas.h"
 #include "platform/canvas/Graphic.h"
 #include "platform/core/Object.h"
+#include "platform/core/TypeRegistry.h"
 #include "platform/tween/EaseContent.h"
 #include "platform/tween/TweenService.h"
 #include "platform/tween/Tweens.h"

@@ -18,9 +18,10 @@
 
 #include <vector>
 
+#include "platform/core/CallList.h"
 #include "platform/core/Component.h"
 #include "platform/core/InplaceFunction.h"
-#include "platform/core/TypeRegistry.h"
+#include "platform/core/TypeBuilderFwd.h"
 #include "platform/tween/Easing.h"
 #include "platform/tween/TweenSystem.h"
 

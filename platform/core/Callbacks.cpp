@@ -23,7 +23,8 @@ void CallbackGarbage::Retire(Node* node) {
     Node* old = RetiredHead().load(std::memory_order_relaxed);
     do {
         node->next = old;
-    } while (!RetiredHead().compare_exchange_weak(old, node, std::memory_order_release, std::memory_order_relaxed));
+    } while (!RetiredHead().compare_exchange_weak(old, node, std::memory_order_release,
+                                                  std::memory_order_relaxed));
 }
 
 void CallbackGarbage::Collect() {
@@ -41,7 +42,7 @@ void CallbackGarbage::Collect() {
     }
     while (list) {
         Node* next = list->next;
-        delete list;
+        list->Release();
         list = next;
     }
 }

@@ -5,11 +5,13 @@
 // - Subscribe and Unsubscribe are safe from any thread: they build a new snapshot and publish it with
 //   a compare-and-swap on the list head. Invoke runs on the main thread only.
 // - A subscription is identified by its target and handler; Unsubscribe takes the same pair.
-// Old snapshots are freed by CallbackGarbage::Collect() (the world calls it at the end of each
-// frame), never while an invocation runs.
+// Old snapshots are collected by CallbackGarbage::Collect() (the world calls it at the end of each
+// frame), never while an invocation runs, and kept for the next change of a list of the same kind:
+// subscribing in a steady frame reuses them and allocates nothing.
 
 #include <atomic>
 #include <cstring>
+#include <mutex>
 #include <vector>
 
 #include "platform/core/InplaceFunction.h"
@@ -21,6 +23,8 @@ public:
     struct Node {
         Node* next = nullptr;
         virtual ~Node() = default;
+        // Called instead of delete once no invocation can see the node; may keep it for reuse.
+        virtual void Release() { delete this; }
     };
     static void Retire(Node* node);
     // Frees retired snapshots when no invocation and no mutation is under way.
@@ -38,7 +42,9 @@ public:
     CallbackList() = default;
     CallbackList(const CallbackList&) = delete;
     CallbackList& operator=(const CallbackList&) = delete;
-    ~CallbackList() { delete head.load(); }
+    ~CallbackList() {
+        if (Snapshot* s = head.load()) Recycle(s);
+    }
 
     // Subscribes `target->method`. A pair that is already subscribed is added again, as a second entry.
     template <typename T>
@@ -103,7 +109,51 @@ private:
     };
     struct Snapshot : CallbackGarbage::Node {
         std::vector<Entry> entries;
+        void Release() override { Recycle(this); }
     };
+
+    // Snapshots no invocation can see any more, with their room, shared by the lists of this kind.
+    // Bounded, so a burst of changes during a load does not keep its memory for good.
+    static constexpr int kSpareLimit = 64;
+    static constexpr std::size_t kEntryRoom = 8;
+    struct Spares {
+        std::mutex mutex;
+        Snapshot* head = nullptr;
+        int count = 0;
+    };
+    static Spares& TheSpares() {
+        static Spares* spares = new Spares;  // never destroyed: lists may outlive every static
+        return *spares;
+    }
+    static void Recycle(Snapshot* s) {
+        Spares& spares = TheSpares();
+        {
+            std::lock_guard lock(spares.mutex);
+            if (spares.count < kSpareLimit) {
+                s->entries.clear();
+                s->next = spares.head;
+                spares.head = s;
+                ++spares.count;
+                return;
+            }
+        }
+        delete s;
+    }
+    static Snapshot* TakeSnapshot() {
+        Spares& spares = TheSpares();
+        {
+            std::lock_guard lock(spares.mutex);
+            if (Snapshot* s = spares.head) {
+                spares.head = static_cast<Snapshot*>(s->next);
+                s->next = nullptr;
+                --spares.count;
+                return s;
+            }
+        }
+        auto* s = new Snapshot;
+        s->entries.reserve(kEntryRoom);
+        return s;
+    }
 
     template <typename M>
     static void StoreKey(Entry& e, M method) {
@@ -131,15 +181,17 @@ private:
     void Publish(Edit&& edit) {
         CallbackGarbage::MutationsInFlight().fetch_add(1);
         Snapshot* old = head.load(std::memory_order_acquire);
+        Snapshot* next = TakeSnapshot();
         for (;;) {
-            auto* next = new Snapshot;
-            if (old) next->entries = old->entries;
+            if (old)
+                next->entries.assign(old->entries.begin(), old->entries.end());
+            else
+                next->entries.clear();
             edit(next->entries);
             if (head.compare_exchange_weak(old, next, std::memory_order_acq_rel, std::memory_order_acquire)) {
                 if (old) CallbackGarbage::Retire(old);
                 break;
             }
-            delete next;
         }
         CallbackGarbage::MutationsInFlight().fetch_sub(1);
     }

@@ -2,6 +2,10 @@
 // Components and their hooks.
 //
 // Hook order (all on the main thread):
+//   OnPrepare     once, when its loaded tree (a scene or a template's copy) is built, whether its
+//                 object is active or not, before any other hook. For making room only (no other
+//                 component may be ready): an object first shown in the middle of a play then
+//                 allocates nothing.
 //   OnCreate      once, when the object is first active in the hierarchy (after the whole loaded
 //                 tree exists, so references between objects of one file are set).
 //   OnEnable      each time the component becomes active and enabled; runs before the call that
@@ -76,6 +80,7 @@ public:
     void CancelAllDelayedCalls();
 
     // Hooks. Derived classes override what they need and call the base first.
+    virtual void OnPrepare() {}
     virtual void OnCreate() {}
     virtual void OnEnable() {}
     virtual void OnFirstFrame() {}

@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <sstream>
 
 #include "platform/core/ContentCheck.h"
 #include "platform/core/EventStream.h"
 #include "platform/core/Log.h"
 #include "platform/core/Object.h"
+#include "platform/core/TypeRegistry.h"
 #include "platform/core/World.h"
 
 namespace eng {
@@ -33,7 +35,8 @@ const std::set<std::string> kParameterObjectKeys = {"position", "rotation", "sca
 const std::set<std::string> kComponentKeys = {"type", "id", "enabled", "comment"};
 }  // namespace
 
-ContentLibrary::ContentLibrary(std::filesystem::path r) : root(std::move(r)) {
+ContentLibrary::ContentLibrary(std::filesystem::path r)
+    : root(std::move(r)), layersJson(std::make_unique<nlohmann::json>()) {
     currentLibrary = this;
 }
 
@@ -94,9 +97,9 @@ bool ContentLibrary::LoadIndex(std::string& error) {
     layerNames[0] = "Default";
     std::string layerError;
     if (auto layers = ReadJson("layers.json", layerError)) {
-        layersJson = *layers;
-        if (layersJson.contains("layers") && layersJson["layers"].is_array()) {
-            auto& list = layersJson["layers"];
+        *layersJson = *layers;
+        if (layersJson->contains("layers") && (*layersJson)["layers"].is_array()) {
+            auto& list = (*layersJson)["layers"];
             for (size_t i = 0; i < list.size() && i < 32; ++i)
                 if (list[i].is_string()) layerNames[i] = list[i].get<std::string>();
         }
@@ -110,6 +113,10 @@ bool ContentLibrary::LoadIndex(std::string& error) {
 std::string ContentLibrary::SceneNameAt(int index) const {
     if (index < 0 || index >= static_cast<int>(sceneList.size())) return {};
     return sceneList[static_cast<size_t>(index)];
+}
+
+const nlohmann::json& ContentLibrary::LayersJson() const {
+    return *layersJson;
 }
 
 int ContentLibrary::LayerIndex(std::string_view name) const {
@@ -222,8 +229,31 @@ void ContentLibrary::AddComponents(Object& object, const nlohmann::json& list, L
                          "the id \"" + node["id"].get<std::string>() + "\" is used twice here");
         }
         ApplyFields(*desc, desc->fromComponent(c), node, ctx, kComponentKeys);
+        if (std::any_of(desc->fields.begin(), desc->fields.end(), [](const FieldDesc& f) { return f.required; }))
+            withRequiredFields.push_back({c, desc, &node, ctx.file, ctx.path});
     }
     ctx.path = base;
+}
+
+void ContentLibrary::ReportMissingReferences() {
+    for (const LoadedComponent& loaded : withRequiredFields) {
+        // Removed again by an override of the file that copied it.
+        if (loaded.component->IsDestroyed() || loaded.component->GetObject().IsDestroyed()) continue;
+        const void* self = loaded.desc->fromComponent(loaded.component);
+        for (const FieldDesc& field : loaded.desc->fields) {
+            if (!field.required || field.isSet(self)) continue;
+            // A reference that was written but did not resolve has had its own warning.
+            auto written = loaded.node->find(field.name);
+            if (written != loaded.node->end() && !written->is_null()) continue;
+            std::string objectPath;
+            for (const Object* o = &loaded.component->GetObject(); o; o = o->Parent())
+                objectPath = o->Name() + (objectPath.empty() ? "" : "/" + objectPath);
+            std::string message = loaded.file + ": " + loaded.path + "/" + field.name + ": " + loaded.desc->name +
+                                  " needs \"" + field.name + "\" (on the object \"" + objectPath + "\")";
+            if (reportedMissing.insert(message).second) Log::Warning("content", message);
+        }
+    }
+    withRequiredFields.clear();
 }
 
 void ContentLibrary::ApplyOverrides(Object& instance, const nlohmann::json& list, LoadContext& ctx,
@@ -579,6 +609,7 @@ Scene* ContentLibrary::LoadScene(World& world, const std::string& name) {
         if (Object* o = BuildObject(world, objects[i], nullptr, &scene, ctx, 0)) roots.push_back(o);
     }
     ctx.ResolveAll();
+    ReportMissingReferences();
     world.EndBuild();
     world.ActivateNewTrees(roots);
     Log::Info("content", "loaded the scene " + name);
@@ -597,6 +628,7 @@ Object* ContentLibrary::Instantiate(World& world, const TemplateRef& templ, Obje
     Object* o =
         BuildObject(world, (*templ.tree)["root"], parent, parent ? parent->GetScene() : nullptr, ctx, 0);
     ctx.ResolveAll();
+    ReportMissingReferences();
     world.EndBuild();
     if (o) world.ActivateNewTree(*o);
     return o;

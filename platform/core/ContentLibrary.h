@@ -35,14 +35,20 @@
 #include <filesystem>
 #include <map>
 #include <memory>
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 #include <set>
 #include <string>
 #include <vector>
 
-#include "platform/core/TypeRegistry.h"
+#include "platform/core/Asset.h"
+#include "platform/core/TemplateRef.h"
+#include "platform/core/TypeBuilderFwd.h"
 
 namespace eng {
+
+class LoadContext;
+struct TypeDesc;
+class Component;
 
 class World;
 class Scene;
@@ -81,7 +87,7 @@ public:
 
     int LayerIndex(std::string_view name) const;
     const std::string& LayerName(int index) const;
-    const nlohmann::json& LayersJson() const { return layersJson; }
+    const nlohmann::json& LayersJson() const;
 
     // Loads every scene, template and asset (no hooks run), runs every registered folder check and
     // every cross-file rule (ContentCheck.h), and returns how many problems were found; each is logged
@@ -118,17 +124,28 @@ private:
                                       const nlohmann::json& node, LoadContext& ctx);
     void ApplyOverrides(Object& instance, const nlohmann::json& list, LoadContext& ctx, World& world,
                         int depth);
+    // Once the whole load has resolved: each required reference (TypeBuilder::Required) that the
+    // content left out, reported once a run with its file, path and object.
+    void ReportMissingReferences();
 
     std::filesystem::path root;
     std::vector<std::string> sceneList;
     std::vector<std::string> layerNames;
-    nlohmann::json layersJson;
+    std::unique_ptr<nlohmann::json> layersJson;  // never null
     std::map<std::string, std::unique_ptr<nlohmann::json>> templates;
     std::map<std::string, std::unique_ptr<Asset>> assets;
     std::set<std::string> assetsLoading;
     std::vector<std::unique_ptr<nlohmann::json>> retiredTemplates;
     std::vector<std::unique_ptr<Asset>> retiredAssets;
     std::string fatalError;
+    struct LoadedComponent {
+        Component* component;
+        const TypeDesc* desc;
+        const nlohmann::json* node;  // its entry, alive until the load returns
+        std::string file, path;
+    };
+    std::vector<LoadedComponent> withRequiredFields;
+    std::set<std::string> reportedMissing;
     // While CheckAll runs: where each loaded component was written, for the cross-file rules.
     std::map<const Component*, ContentOrigin>* origins = nullptr;
 

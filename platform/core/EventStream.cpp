@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstdio>
 #include <exception>
+#include <nlohmann/json.hpp>
 #include <utility>
 
 namespace eng {
@@ -22,14 +23,32 @@ bool EventStream::Enabled() {
     return static_cast<bool>(CurrentWriter());
 }
 
-void EventStream::Emit(std::string_view type, nlohmann::json fields) {
+namespace {
+nlohmann::json ToJson(const EventValue& value) {
+    switch (value.kind) {
+        case EventValue::Kind::Flag:
+            return value.flag;
+        case EventValue::Kind::Integer:
+            return value.integer;
+        case EventValue::Kind::Unsigned:
+            return value.whole;
+        case EventValue::Kind::Number:
+            return value.number;
+        case EventValue::Kind::Text:
+            break;
+    }
+    return std::string(value.text);
+}
+}  // namespace
+
+void EventStream::Emit(std::string_view type, std::initializer_list<EventField> fields) {
     if (!Enabled()) return;
     // An event is a report: whatever goes wrong writing it, the game goes on without that line.
     try {
         nlohmann::json line = nlohmann::json::object();
         line["event"] = type;
         if (Stamp()) Stamp()(line);
-        for (auto& [key, value] : fields.items()) line[key] = value;
+        for (const EventField& field : fields) line[std::string(field.name)] = ToJson(field.value);
         CurrentWriter()(line);
     } catch (const std::exception& e) {
         static std::atomic<bool> told{false};

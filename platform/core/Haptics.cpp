@@ -8,7 +8,7 @@ namespace {
 std::vector<HapticKind>& Pulses() {
     static std::vector<HapticKind> pulses = [] {
         std::vector<HapticKind> v;
-        v.reserve(256);
+        v.reserve(4096);  // the most it keeps
         return v;
     }();
     return pulses;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/core/TypeRegistry.h"
+
 namespace eng {
 
 Object::Object(World& w, std::string n) : world(&w), name(std::move(n)) {}

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
+#include <limits>
+#include <nlohmann/json.hpp>
 
 #include "platform/core/ContentLibrary.h"
 #include "platform/core/Log.h"
@@ -76,6 +79,167 @@ std::string JsonTypeName(const nlohmann::json& v) {
         default:
             return "something else";
     }
+}
+
+namespace {
+
+template <typename T>
+bool ReadFittingInteger(const nlohmann::json& v, T& out, std::string& error) {
+    using Limits = std::numeric_limits<T>;
+    bool fits = false;
+    if (v.is_number_unsigned()) {
+        fits = v.get<std::uint64_t>() <= static_cast<std::uint64_t>(Limits::max());
+    } else {
+        const std::int64_t i = v.get<std::int64_t>();
+        fits = i >= static_cast<std::int64_t>(Limits::min()) &&
+               (static_cast<std::uint64_t>(Limits::max()) > static_cast<std::uint64_t>(INT64_MAX) ||
+                i <= static_cast<std::int64_t>(Limits::max()));
+    }
+    if (!fits) {
+        error = "the number " + v.dump() + " is outside " + std::to_string(Limits::min()) + ".." +
+                std::to_string(Limits::max());
+        return false;
+    }
+    out = v.get<T>();
+    return true;
+}
+
+template <typename T>
+bool ReadFittingFloat(const nlohmann::json& v, T& out, std::string& error) {
+    const double d = v.get<double>();
+    if (!std::isfinite(d) || std::fabs(d) > static_cast<double>(std::numeric_limits<T>::max())) {
+        error =
+            "the number " + v.dump() + " is too large for a " + std::to_string(sizeof(T) * 8) + "-bit float";
+        return false;
+    }
+    out = static_cast<T>(d);
+    return true;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- codecs of plain values
+
+bool FieldCodec<bool>::Read(bool& out, const nlohmann::json& v, LoadContext&, std::string& error) {
+    if (!v.is_boolean()) return error = "expected true or false, found " + JsonTypeName(v), false;
+    out = v.get<bool>();
+    return true;
+}
+void FieldCodec<bool>::Write(const bool& value, nlohmann::json& out) {
+    out = value;
+}
+
+template <typename T>
+bool FieldCodec<T, std::enable_if_t<std::is_arithmetic_v<T> && !std::is_same_v<T, bool>>>::Read(
+    T& out, const nlohmann::json& v, LoadContext&, std::string& error) {
+    if constexpr (std::is_integral_v<T>) {
+        if (!v.is_number_integer()) return error = "expected an integer, found " + JsonTypeName(v), false;
+        return ReadFittingInteger(v, out, error);
+    } else {
+        if (!v.is_number()) return error = "expected a number, found " + JsonTypeName(v), false;
+        return ReadFittingFloat(v, out, error);
+    }
+}
+template <typename T>
+void FieldCodec<T, std::enable_if_t<std::is_arithmetic_v<T> && !std::is_same_v<T, bool>>>::Write(
+    const T& value, nlohmann::json& out) {
+    out = value;
+}
+
+template struct FieldCodec<char>;
+template struct FieldCodec<signed char>;
+template struct FieldCodec<unsigned char>;
+template struct FieldCodec<short>;
+template struct FieldCodec<unsigned short>;
+template struct FieldCodec<int>;
+template struct FieldCodec<unsigned>;
+template struct FieldCodec<long>;
+template struct FieldCodec<unsigned long>;
+template struct FieldCodec<long long>;
+template struct FieldCodec<unsigned long long>;
+template struct FieldCodec<float>;
+template struct FieldCodec<double>;
+
+bool FieldCodec<std::string>::Read(std::string& out, const nlohmann::json& v, LoadContext&,
+                                   std::string& error) {
+    if (!v.is_string()) return error = "expected a string, found " + JsonTypeName(v), false;
+    out = v.get<std::string>();
+    return true;
+}
+void FieldCodec<std::string>::Write(const std::string& value, nlohmann::json& out) {
+    out = value;
+}
+
+bool FieldCodec<Vec3>::Read(Vec3& out, const nlohmann::json& v, LoadContext&, std::string& error) {
+    float f[3];
+    if (!ReadFloats(v, f, 3, error)) return false;
+    out = {f[0], f[1], f[2]};
+    return true;
+}
+void FieldCodec<Vec3>::Write(const Vec3& value, nlohmann::json& out) {
+    out = {value.x, value.y, value.z};
+}
+
+bool FieldCodec<Quat>::Read(Quat& out, const nlohmann::json& v, LoadContext&, std::string& error) {
+    float f[3];
+    if (!ReadFloats(v, f, 3, error)) return false;
+    out = Quat::Euler(f[0], f[1], f[2]);
+    return true;
+}
+void FieldCodec<Quat>::Write(const Quat& value, nlohmann::json& out) {
+    Vec3 e = value.EulerAngles();
+    out = {e.x, e.y, e.z};
+}
+
+void FieldCodec<Color>::Write(const Color& value, nlohmann::json& out) {
+    out = {value.r, value.g, value.b, value.a};
+}
+
+void FieldCodec<LayerMask>::Write(const LayerMask& value, nlohmann::json& out) {
+    out = value.bits;
+}
+
+void FieldCodec<TemplateRef>::Write(const TemplateRef& value, nlohmann::json& out) {
+    out = value.name;
+}
+
+void FieldCodec<CallList>::Write(const CallList& value, nlohmann::json& out) {
+    out = static_cast<int>(value.calls.size());
+}
+
+void CallList::Invoke() const {
+    for (const Call& c : calls)
+        if (c.method && c.self) c.method->call(c.self);
+}
+
+bool ReadEnumIndex(int& out, const char* const* names, int count, const nlohmann::json& v,
+                   std::string& error) {
+    if (v.is_number_integer()) {
+        long long i = v.get<long long>();
+        if (i < 0 || i >= count)
+            return error = "expected a value 0.." + std::to_string(count - 1) + ", found " + v.dump(), false;
+        out = static_cast<int>(i);
+        return true;
+    }
+    if (v.is_string()) {
+        std::string s = v.get<std::string>();
+        for (int i = 0; i < count; ++i)
+            if (s == names[i]) {
+                out = i;
+                return true;
+            }
+        error = "unknown value \"" + s + "\"";
+        return false;
+    }
+    error = "expected a name or a number, found " + JsonTypeName(v);
+    return false;
+}
+
+void WriteEnumIndex(int index, const char* const* names, int count, nlohmann::json& out) {
+    if (index >= 0 && index < count)
+        out = names[index];
+    else
+        out = index;
 }
 
 bool ReadFloats(const nlohmann::json& v, float* out, int count, std::string& error) {
@@ -202,8 +366,104 @@ bool FieldCodec<CallList>::Read(CallList& out, const nlohmann::json& v, LoadCont
     return true;
 }
 
-nlohmann::json FieldCodec<Object*>::Write(Object* const& o) {
-    return o ? nlohmann::json("#" + o->Name()) : nlohmann::json();
+bool FieldCodec<Object*>::Read(Object*& out, const nlohmann::json& v, LoadContext& ctx, std::string& error) {
+    if (v.is_null()) return out = nullptr, true;
+    if (!v.is_string()) return error = "expected a reference \"#id\", found " + JsonTypeName(v), false;
+    std::string ref = v.get<std::string>();
+    Object** slot = &out;
+    ctx.Defer([slot, ref](LoadContext& c) {
+        std::string err;
+        *slot = ResolveObjectRef(c, ref, err);
+        return err;
+    });
+    return true;
+}
+
+void FieldCodec<Object*>::Write(Object* const& value, nlohmann::json& out) {
+    out = value ? nlohmann::json("#" + value->Name()) : nlohmann::json();
+}
+
+// ---------------------------------------------------------------- references, lists and records
+
+bool ReadComponentRef(void* slot, const nlohmann::json& v, LoadContext& ctx, std::string& error,
+                      bool (*matches)(Component*), void (*assign)(void* slot, Component* c)) {
+    if (v.is_null()) return assign(slot, nullptr), true;
+    if (!v.is_string()) return error = "expected a reference \"#id\", found " + JsonTypeName(v), false;
+    std::string ref = v.get<std::string>();
+    ctx.Defer([slot, ref, matches, assign](LoadContext& c) -> std::string {
+        std::string err;
+        Object* object = nullptr;
+        Component* comp = ResolveComponentRef(c, ref, err, &object);
+        if (!err.empty()) return err;
+        if (comp) {
+            if (!matches(comp)) {
+                assign(slot, nullptr);
+                return "\"" + ref + "\" is a " + comp->TypeName() + ", not the expected component";
+            }
+            assign(slot, comp);
+            return {};
+        }
+        Component* found = object ? FindComponentOn(object, matches) : nullptr;
+        assign(slot, found);
+        if (!found) return "the object \"" + ref + "\" has no component of the expected type";
+        return {};
+    });
+    return true;
+}
+
+void WriteComponentRef(const Component* c, nlohmann::json& out) {
+    out = c ? nlohmann::json("#component") : nlohmann::json();
+}
+
+bool ReadAssetRef(void* slot, const nlohmann::json& v, LoadContext& ctx, std::string& error,
+                  bool (*matches)(Asset*), void (*assign)(void* slot, Asset* a)) {
+    if (v.is_null()) return assign(slot, nullptr), true;
+    if (!v.is_string()) return error = "expected an asset path, found " + JsonTypeName(v), false;
+    Asset* a = LoadAssetRef(ctx, v.get<std::string>(), error);
+    if (!a) return false;
+    if (!matches(a)) {
+        assign(slot, nullptr);
+        return error = "the asset \"" + v.get<std::string>() + "\" is not of the expected type", false;
+    }
+    assign(slot, a);
+    return true;
+}
+
+void WriteAssetRef(const Asset* a, nlohmann::json& out) {
+    out = a ? nlohmann::json(a->AssetPath()) : nlohmann::json();
+}
+
+bool ReadList(void* list, const ListAccess& access, const nlohmann::json& v, LoadContext& ctx,
+              std::string& error) {
+    if (!v.is_array()) return error = "expected a list, found " + JsonTypeName(v), false;
+    access.resize(list, v.size());
+    std::string base = ctx.path;
+    bool ok = true;
+    for (size_t i = 0; i < v.size(); ++i) {
+        ctx.path = base + "/" + std::to_string(i);
+        std::string err;
+        if (!access.readAt(list, i, v[i], ctx, err)) {
+            ctx.Warn(ctx.path, err);
+            ok = false;
+        }
+    }
+    ctx.path = base;
+    if (!ok) error.clear();
+    return true;
+}
+
+void WriteList(const void* list, const ListAccess& access, nlohmann::json& out) {
+    out = nlohmann::json::array();
+    for (size_t i = 0, n = access.size(list); i < n; ++i) {
+        nlohmann::json entry;
+        access.writeAt(list, i, entry);
+        out.push_back(std::move(entry));
+    }
+}
+
+void WriteRecord(const TypeDesc& desc, const void* self, nlohmann::json& out) {
+    out = nlohmann::json::object();
+    for (const FieldDesc& f : desc.fields) f.write(self, out[f.name]);
 }
 
 // ---------------------------------------------------------------- load context

@@ -8,47 +8,41 @@
 // every executable calls before content loads. Registration is explicit: nothing registers itself
 // from a static initialiser, so a static library's unreferenced files cannot drop a type.
 
-#include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
-#include <limits>
 #include <map>
 #include <memory>
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <vector>
 
+#include "platform/core/Assert.h"
+#include "platform/core/Asset.h"
+#include "platform/core/CallList.h"
 #include "platform/core/Component.h"
+#include "platform/core/LayerMask.h"
 #include "platform/core/Math.h"
+#include "platform/core/TemplateRef.h"
+#include "platform/core/TypeBuilderFwd.h"
 
 namespace eng {
 
 class Object;
-class ContentLibrary;
 class LoadContext;
-template <typename T>
-class TypeBuilder;
-
-// Settings assets shared by everything that names them (weapon settings, face sets, materials...).
-class Asset {
-public:
-    virtual ~Asset() = default;
-    const std::string& AssetPath() const { return assetPath; }
-    // Runs once after the asset's settings are read.
-    virtual void OnLoaded() {}
-
-private:
-    friend class ContentLibrary;
-    std::string assetPath;
-};
 
 struct FieldDesc {
     std::string name;
     std::string typeName;
     // Reads `value` into the member of the object at `self`; false with `error` set on bad input.
     std::function<bool(void* self, const nlohmann::json& value, LoadContext& ctx, std::string& error)> read;
-    std::function<nlohmann::json(const void* self)> write;
+    std::function<void(const void* self, nlohmann::json& out)> write;
+    // A reference the type cannot work without: the loader reports it once, with the file and the
+    // path, when the content leaves it empty. `isSet` is there for references only.
+    bool required = false;
+    std::function<bool(const void* self)> isSet;
 };
 
 struct MethodDesc {
@@ -73,40 +67,6 @@ struct TypeDesc {
     const FieldDesc* FindField(std::string_view fieldName) const;
     const MethodDesc* FindMethod(std::string_view methodName) const;
 };
-
-// A reference to an object template by name; resolved when the content loads.
-struct TemplateRef {
-    std::string name;
-    const nlohmann::json* tree = nullptr;
-    explicit operator bool() const { return tree != nullptr; }
-};
-
-// A set of physics layers: layer L is in the set when bit L is 1. Content writes a list of layer
-// names or a number.
-struct LayerMask {
-    std::uint32_t bits = 0;
-    bool Contains(int layer) const { return layer >= 0 && layer < 32 && (bits >> layer) & 1u; }
-    bool operator==(const LayerMask&) const = default;
-};
-
-// A designer-configured list of calls: each an operation of a component of the same file.
-struct CallList {
-    struct Call {
-        Component* target = nullptr;
-        const MethodDesc* method = nullptr;
-        void* self = nullptr;
-    };
-    std::vector<Call> calls;
-    void Invoke() const {
-        for (const Call& c : calls)
-            if (c.method && c.self) c.method->call(c.self);
-    }
-    bool Empty() const { return calls.empty(); }
-};
-
-// Names of an enumeration's values for content (by name or number).
-template <typename E>
-struct EnumNames;  // specialise: static constexpr const char* names[] = {...}; values 0..N-1
 
 class TypeRegistry {
 public:
@@ -179,167 +139,101 @@ private:
 };
 
 // ---------------------------------------------------------------- field codecs
+//
+// A codec reads a setting from its JSON value and writes it back:
+//   static bool Read(T& out, const nlohmann::json& v, LoadContext& ctx, std::string& error);
+//   static void Write(const T& value, nlohmann::json& out);
+// The codecs of concrete types are defined in TypeRegistry.cpp; the templates below only pass the
+// type-specific steps to functions there, so no file that describes a type parses JSON itself.
 
-template <typename T, typename = void>
+template <typename T, typename>
 struct FieldCodec {
     static_assert(sizeof(T) == 0, "no content codec for this field type");
 };
 
 std::string JsonTypeName(const nlohmann::json& v);
+bool ReadFloats(const nlohmann::json& v, float* out, int count, std::string& error);
 
 template <>
 struct FieldCodec<bool> {
-    static bool Read(bool& out, const nlohmann::json& v, LoadContext&, std::string& error) {
-        if (!v.is_boolean()) return error = "expected true or false, found " + JsonTypeName(v), false;
-        out = v.get<bool>();
-        return true;
-    }
-    static nlohmann::json Write(const bool& v) { return v; }
+    static bool Read(bool& out, const nlohmann::json& v, LoadContext& ctx, std::string& error);
+    static void Write(const bool& value, nlohmann::json& out);
 };
 
 // A number that does not fit its field is an error, never a silent wrap or an infinity (a position
-// of 1e39 would make the object unreachable with no warning).
+// of 1e39 would make the object unreachable with no warning). Defined for the standard integer and
+// floating-point types.
 template <typename T>
-bool ReadFittingInteger(const nlohmann::json& v, T& out, std::string& error) {
-    using Limits = std::numeric_limits<T>;
-    bool fits = false;
-    if (v.is_number_unsigned()) {
-        fits = v.get<std::uint64_t>() <= static_cast<std::uint64_t>(Limits::max());
-    } else {
-        const std::int64_t i = v.get<std::int64_t>();
-        fits = i >= static_cast<std::int64_t>(Limits::min()) &&
-               (static_cast<std::uint64_t>(Limits::max()) > static_cast<std::uint64_t>(INT64_MAX) ||
-                i <= static_cast<std::int64_t>(Limits::max()));
-    }
-    if (!fits) {
-        error = "the number " + v.dump() + " is outside " + std::to_string(Limits::min()) + ".." +
-                std::to_string(Limits::max());
-        return false;
-    }
-    out = v.get<T>();
-    return true;
-}
-template <typename T>
-bool ReadFittingFloat(const nlohmann::json& v, T& out, std::string& error) {
-    const double d = v.get<double>();
-    if (!std::isfinite(d) || std::fabs(d) > static_cast<double>(std::numeric_limits<T>::max())) {
-        error =
-            "the number " + v.dump() + " is too large for a " + std::to_string(sizeof(T) * 8) + "-bit float";
-        return false;
-    }
-    out = static_cast<T>(d);
-    return true;
-}
-
-template <typename T>
-struct FieldCodec<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T, bool>>> {
-    static bool Read(T& out, const nlohmann::json& v, LoadContext&, std::string& error) {
-        if (!v.is_number_integer()) return error = "expected an integer, found " + JsonTypeName(v), false;
-        return ReadFittingInteger(v, out, error);
-    }
-    static nlohmann::json Write(const T& v) { return v; }
-};
-
-template <typename T>
-struct FieldCodec<T, std::enable_if_t<std::is_floating_point_v<T>>> {
-    static bool Read(T& out, const nlohmann::json& v, LoadContext&, std::string& error) {
-        if (!v.is_number()) return error = "expected a number, found " + JsonTypeName(v), false;
-        return ReadFittingFloat(v, out, error);
-    }
-    static nlohmann::json Write(const T& v) { return v; }
+struct FieldCodec<T, std::enable_if_t<std::is_arithmetic_v<T> && !std::is_same_v<T, bool>>> {
+    static bool Read(T& out, const nlohmann::json& v, LoadContext& ctx, std::string& error);
+    static void Write(const T& value, nlohmann::json& out);
 };
 
 template <>
 struct FieldCodec<std::string> {
-    static bool Read(std::string& out, const nlohmann::json& v, LoadContext&, std::string& error) {
-        if (!v.is_string()) return error = "expected a string, found " + JsonTypeName(v), false;
-        out = v.get<std::string>();
-        return true;
-    }
-    static nlohmann::json Write(const std::string& v) { return v; }
+    static bool Read(std::string& out, const nlohmann::json& v, LoadContext& ctx, std::string& error);
+    static void Write(const std::string& value, nlohmann::json& out);
 };
-
-bool ReadFloats(const nlohmann::json& v, float* out, int count, std::string& error);
 
 template <>
 struct FieldCodec<Vec3> {
-    static bool Read(Vec3& out, const nlohmann::json& v, LoadContext&, std::string& error) {
-        float f[3];
-        if (!ReadFloats(v, f, 3, error)) return false;
-        out = {f[0], f[1], f[2]};
-        return true;
-    }
-    static nlohmann::json Write(const Vec3& v) { return {v.x, v.y, v.z}; }
+    static bool Read(Vec3& out, const nlohmann::json& v, LoadContext& ctx, std::string& error);
+    static void Write(const Vec3& value, nlohmann::json& out);
 };
 
 // Rotations are written as Euler angles in degrees.
 template <>
 struct FieldCodec<Quat> {
-    static bool Read(Quat& out, const nlohmann::json& v, LoadContext&, std::string& error) {
-        float f[3];
-        if (!ReadFloats(v, f, 3, error)) return false;
-        out = Quat::Euler(f[0], f[1], f[2]);
-        return true;
-    }
-    static nlohmann::json Write(const Quat& q) {
-        Vec3 e = q.EulerAngles();
-        return {e.x, e.y, e.z};
-    }
+    static bool Read(Quat& out, const nlohmann::json& v, LoadContext& ctx, std::string& error);
+    static void Write(const Quat& value, nlohmann::json& out);
 };
 
 template <>
 struct FieldCodec<Color> {
     static bool Read(Color& out, const nlohmann::json& v, LoadContext& ctx, std::string& error);
-    static nlohmann::json Write(const Color& c) { return {c.r, c.g, c.b, c.a}; }
+    static void Write(const Color& value, nlohmann::json& out);
 };
 
 template <>
 struct FieldCodec<LayerMask> {
     static bool Read(LayerMask& out, const nlohmann::json& v, LoadContext& ctx, std::string& error);
-    static nlohmann::json Write(const LayerMask& m) { return m.bits; }
+    static void Write(const LayerMask& value, nlohmann::json& out);
 };
 
 template <>
 struct FieldCodec<TemplateRef> {
     static bool Read(TemplateRef& out, const nlohmann::json& v, LoadContext& ctx, std::string& error);
-    static nlohmann::json Write(const TemplateRef& t) { return t.name; }
+    static void Write(const TemplateRef& value, nlohmann::json& out);
 };
 
 template <>
 struct FieldCodec<CallList> {
     static bool Read(CallList& out, const nlohmann::json& v, LoadContext& ctx, std::string& error);
-    static nlohmann::json Write(const CallList& c) { return static_cast<int>(c.calls.size()); }
+    static void Write(const CallList& value, nlohmann::json& out);
 };
+
+template <>
+struct FieldCodec<Object*> {
+    static bool Read(Object*& out, const nlohmann::json& v, LoadContext& ctx, std::string& error);
+    static void Write(Object* const& value, nlohmann::json& out);
+};
+
+// Enumerations by name or number.
+bool ReadEnumIndex(int& out, const char* const* names, int count, const nlohmann::json& v,
+                   std::string& error);
+void WriteEnumIndex(int index, const char* const* names, int count, nlohmann::json& out);
 
 template <typename E>
 struct FieldCodec<E, std::enable_if_t<std::is_enum_v<E>>> {
+    static constexpr int kCount = static_cast<int>(std::size(EnumNames<E>::names));
     static bool Read(E& out, const nlohmann::json& v, LoadContext&, std::string& error) {
-        constexpr int count = static_cast<int>(std::size(EnumNames<E>::names));
-        if (v.is_number_integer()) {
-            long long i = v.get<long long>();
-            if (i < 0 || i >= count)
-                return error = "expected a value 0.." + std::to_string(count - 1) + ", found " + v.dump(),
-                       false;
-            out = static_cast<E>(i);
-            return true;
-        }
-        if (v.is_string()) {
-            std::string s = v.get<std::string>();
-            for (int i = 0; i < count; ++i)
-                if (s == EnumNames<E>::names[i]) {
-                    out = static_cast<E>(i);
-                    return true;
-                }
-            error = "unknown value \"" + s + "\"";
-            return false;
-        }
-        error = "expected a name or a number, found " + JsonTypeName(v);
-        return false;
+        int index = 0;
+        if (!ReadEnumIndex(index, EnumNames<E>::names, kCount, v, error)) return false;
+        out = static_cast<E>(index);
+        return true;
     }
-    static nlohmann::json Write(const E& e) {
-        int i = static_cast<int>(e);
-        if (i >= 0 && i < static_cast<int>(std::size(EnumNames<E>::names))) return EnumNames<E>::names[i];
-        return i;
+    static void Write(const E& value, nlohmann::json& out) {
+        WriteEnumIndex(static_cast<int>(value), EnumNames<E>::names, kCount, out);
     }
 };
 
@@ -349,112 +243,89 @@ Component* ResolveComponentRef(LoadContext& ctx, const std::string& ref, std::st
 Asset* LoadAssetRef(LoadContext& ctx, const std::string& path, std::string& error);
 Component* FindComponentOn(Object* object, bool (*match)(Component*));
 
-template <>
-struct FieldCodec<Object*> {
-    static bool Read(Object*& out, const nlohmann::json& v, LoadContext& ctx, std::string& error) {
-        if (v.is_null()) return out = nullptr, true;
-        if (!v.is_string()) return error = "expected a reference \"#id\", found " + JsonTypeName(v), false;
-        std::string ref = v.get<std::string>();
-        Object** slot = &out;
-        ctx.Defer([slot, ref](LoadContext& c) {
-            std::string err;
-            *slot = ResolveObjectRef(c, ref, err);
-            return err;
-        });
-        return true;
-    }
-    static nlohmann::json Write(Object* const& o);
-};
+// A reference "#id" (or "#id/Child/Path") to a component of type T: `matches` tells a T, `assign`
+// stores one (or null) in the field at `slot`.
+bool ReadComponentRef(void* slot, const nlohmann::json& v, LoadContext& ctx, std::string& error,
+                      bool (*matches)(Component*), void (*assign)(void* slot, Component* c));
+void WriteComponentRef(const Component* c, nlohmann::json& out);
 
 template <typename T>
 struct FieldCodec<T*, std::enable_if_t<std::is_base_of_v<Component, T>>> {
     static bool Read(T*& out, const nlohmann::json& v, LoadContext& ctx, std::string& error) {
-        if (v.is_null()) return out = nullptr, true;
-        if (!v.is_string()) return error = "expected a reference \"#id\", found " + JsonTypeName(v), false;
-        std::string ref = v.get<std::string>();
-        T** slot = &out;
-        ctx.Defer([slot, ref](LoadContext& c) -> std::string {
-            std::string err;
-            Object* object = nullptr;
-            Component* comp = ResolveComponentRef(c, ref, err, &object);
-            if (!err.empty()) return err;
-            if (comp) {
-                *slot = dynamic_cast<T*>(comp);
-                if (!*slot)
-                    return "\"" + ref + "\" is a " + comp->TypeName() + ", not the expected component";
-                return {};
-            }
-            *slot = object ? dynamic_cast<T*>(FindComponentOn(
-                                 object,
-                                 [](Component* candidate) { return dynamic_cast<T*>(candidate) != nullptr; }))
-                           : nullptr;
-            if (!*slot) return "the object \"" + ref + "\" has no component of the expected type";
-            return {};
-        });
-        return true;
+        return ReadComponentRef(
+            &out, v, ctx, error, [](Component* c) { return dynamic_cast<T*>(c) != nullptr; },
+            [](void* slot, Component* c) { *static_cast<T**>(slot) = c ? dynamic_cast<T*>(c) : nullptr; });
     }
-    static nlohmann::json Write(T* const& c) { return c ? nlohmann::json("#component") : nlohmann::json(); }
+    static void Write(T* const& value, nlohmann::json& out) { WriteComponentRef(value, out); }
 };
+
+// An asset path; the asset is loaded once and shared.
+bool ReadAssetRef(void* slot, const nlohmann::json& v, LoadContext& ctx, std::string& error,
+                  bool (*matches)(Asset*), void (*assign)(void* slot, Asset* a));
+void WriteAssetRef(const Asset* a, nlohmann::json& out);
 
 template <typename T>
 struct FieldCodec<T*, std::enable_if_t<std::is_base_of_v<Asset, T>>> {
     static bool Read(T*& out, const nlohmann::json& v, LoadContext& ctx, std::string& error) {
-        if (v.is_null()) return out = nullptr, true;
-        if (!v.is_string()) return error = "expected an asset path, found " + JsonTypeName(v), false;
-        Asset* a = LoadAssetRef(ctx, v.get<std::string>(), error);
-        if (!a) return false;
-        out = dynamic_cast<T*>(a);
-        if (!out)
-            return error = "the asset \"" + v.get<std::string>() + "\" is not of the expected type", false;
-        return true;
+        return ReadAssetRef(
+            &out, v, ctx, error, [](Asset* a) { return dynamic_cast<T*>(a) != nullptr; },
+            [](void* slot, Asset* a) { *static_cast<T**>(slot) = a ? dynamic_cast<T*>(a) : nullptr; });
     }
-    static nlohmann::json Write(T* const& a) { return a ? nlohmann::json(a->AssetPath()) : nlohmann::json(); }
+    static void Write(T* const& value, nlohmann::json& out) { WriteAssetRef(value, out); }
 };
+
+// A list: each entry read by its own codec; a bad entry is a warning at its index.
+struct ListAccess {
+    std::size_t (*size)(const void* list);
+    void (*resize)(void* list, std::size_t count);
+    bool (*readAt)(void* list, std::size_t index, const nlohmann::json& v, LoadContext& ctx,
+                   std::string& error);
+    void (*writeAt)(const void* list, std::size_t index, nlohmann::json& out);
+};
+bool ReadList(void* list, const ListAccess& access, const nlohmann::json& v, LoadContext& ctx,
+              std::string& error);
+void WriteList(const void* list, const ListAccess& access, nlohmann::json& out);
 
 template <typename T>
 struct FieldCodec<std::vector<T>> {
+    static constexpr ListAccess kAccess{
+        [](const void* list) { return static_cast<const std::vector<T>*>(list)->size(); },
+        [](void* list, std::size_t count) {
+            auto& v = *static_cast<std::vector<T>*>(list);
+            v.clear();
+            v.resize(count);
+        },
+        [](void* list, std::size_t index, const nlohmann::json& v, LoadContext& ctx, std::string& error) {
+            return FieldCodec<T>::Read((*static_cast<std::vector<T>*>(list))[index], v, ctx, error);
+        },
+        [](const void* list, std::size_t index, nlohmann::json& out) {
+            FieldCodec<T>::Write((*static_cast<const std::vector<T>*>(list))[index], out);
+        },
+    };
     static bool Read(std::vector<T>& out, const nlohmann::json& v, LoadContext& ctx, std::string& error) {
-        if (!v.is_array()) return error = "expected a list, found " + JsonTypeName(v), false;
-        out.clear();
-        out.resize(v.size());
-        std::string base = ctx.path;
-        bool ok = true;
-        for (size_t i = 0; i < v.size(); ++i) {
-            ctx.path = base + "/" + std::to_string(i);
-            std::string err;
-            if (!FieldCodec<T>::Read(out[i], v[i], ctx, err)) {
-                ctx.Warn(ctx.path, err);
-                ok = false;
-            }
-        }
-        ctx.path = base;
-        if (!ok) error.clear();
-        return true;
+        return ReadList(&out, kAccess, v, ctx, error);
     }
-    static nlohmann::json Write(const std::vector<T>& v) {
-        nlohmann::json a = nlohmann::json::array();
-        for (const T& e : v) a.push_back(FieldCodec<T>::Write(e));
-        return a;
-    }
+    static void Write(const std::vector<T>& value, nlohmann::json& out) { WriteList(&value, kAccess, out); }
 };
 
 // Plain records with a Describe (a pool's entry, a key frame...): read field by field.
 bool ReadRecord(const TypeDesc& desc, void* self, const nlohmann::json& v, LoadContext& ctx,
                 std::string& error);
+void WriteRecord(const TypeDesc& desc, const void* self, nlohmann::json& out);
 
 template <typename T>
-    struct FieldCodec < T,
-    std::enable_if_t < std::is_class_v<T> && !std::is_base_of_v<Component, T> &&
-        !std::is_base_of_v<Asset, T> && requires(TypeBuilder<T> & b) {
+concept DescribedRecord = std::is_class_v<T> && !std::is_base_of_v<Component, T> &&
+                          !std::is_base_of_v<Asset, T> && requires(TypeBuilder<T> & b) {
     T::Describe(b);
-} >> {static bool Read(T & out, const nlohmann::json& v, LoadContext& ctx,
-                       std::string& error){return ReadRecord(DescOf<T>(), &out, v, ctx, error);
-}  // namespace eng
-static nlohmann::json Write(const T&) {
-    return nlohmann::json::object();
-}
-}
-;
+};
+
+template <typename T>
+struct FieldCodec<T, std::enable_if_t<DescribedRecord<T>>> {
+    static bool Read(T& out, const nlohmann::json& v, LoadContext& ctx, std::string& error) {
+        return ReadRecord(DescOf<T>(), &out, v, ctx, error);
+    }
+    static void Write(const T& value, nlohmann::json& out) { WriteRecord(DescOf<T>(), &value, out); }
+};
 
 // ---------------------------------------------------------------- builder
 
@@ -470,10 +341,22 @@ public:
         f.read = [member](void* self, const nlohmann::json& v, LoadContext& ctx, std::string& error) {
             return FieldCodec<M>::Read(static_cast<T*>(self)->*member, v, ctx, error);
         };
-        f.write = [member](const void* self) {
-            return FieldCodec<M>::Write(static_cast<const T*>(self)->*member);
+        f.write = [member](const void* self, nlohmann::json& out) {
+            FieldCodec<M>::Write(static_cast<const T*>(self)->*member, out);
         };
-        Replace(std::move(f));
+        if constexpr (std::is_pointer_v<M> || std::is_same_v<M, TemplateRef>)
+            f.isSet = [member](const void* self) {
+                return static_cast<bool>(static_cast<const T*>(self)->*member);
+            };
+        lastField = Replace(std::move(f));
+        return *this;
+    }
+
+    // Marks the field just described as a reference the type cannot work without (see FieldDesc).
+    TypeBuilder& Required() {
+        FieldDesc& f = desc.fields[lastField];
+        ENG_ASSERT(f.isSet, "only a reference (a pointer or a template) can be required");
+        f.required = true;
         return *this;
     }
 
@@ -507,10 +390,14 @@ public:
             f.read = [read](void* self, const nlohmann::json& v, LoadContext& ctx, std::string& error) {
                 return read(static_cast<B*>(static_cast<T*>(self)), v, ctx, error);
             };
-            f.write = [write](const void* self) {
-                return write(static_cast<const B*>(static_cast<const T*>(self)));
+            f.write = [write](const void* self, nlohmann::json& out) {
+                write(static_cast<const B*>(static_cast<const T*>(self)), out);
             };
-            Replace(std::move(f));
+            if (bf.isSet)
+                f.isSet = [isSet = bf.isSet](const void* self) {
+                    return isSet(static_cast<const B*>(static_cast<const T*>(self)));
+                };
+            lastField = Replace(std::move(f));
         }
         for (const MethodDesc& bm : b.methods) {
             MethodDesc m = bm;
@@ -522,15 +409,17 @@ public:
     }
 
 private:
-    void Replace(FieldDesc f) {
-        for (auto& existing : desc.fields)
-            if (existing.name == f.name) {
-                existing = std::move(f);
-                return;
+    std::size_t Replace(FieldDesc f) {
+        for (std::size_t i = 0; i < desc.fields.size(); ++i)
+            if (desc.fields[i].name == f.name) {
+                desc.fields[i] = std::move(f);
+                return i;
             }
         desc.fields.push_back(std::move(f));
+        return desc.fields.size() - 1;
     }
     TypeDesc& desc;
+    std::size_t lastField = 0;
 };
 
 template <typename T>

@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "platform/core/Component.h"
-#include "platform/core/TypeRegistry.h"
+#include "platform/core/TypeBuilderFwd.h"
 #include "platform/core/World.h"
 
 namespace eng {

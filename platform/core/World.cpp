@@ -114,6 +114,7 @@ void World::Reserve(int delayedCalls, int componentCount) {
     for (auto* list : {&destroyQueue, &objectBatch, &teardownObjects, &teardownStack}) list->reserve(256);
     componentDestroyQueue.reserve(256);
     componentBatch.reserve(256);
+    timedDestroys.reserve(256);
     // A slot for every object and component: a floor's scenes and pools fit with room to spare.
     handles.Reserve(static_cast<size_t>(componentCount) * 4);
 }
@@ -234,9 +235,20 @@ void World::ActivateNewTree(Object& root) {
 }
 
 void World::ActivateNewTrees(const std::vector<Object*>& roots) {
-    // One pass over every root, so the creation hooks of a whole scene run before any enable hook.
     std::vector<Object*> objects;
     std::vector<Object*> stack;
+    // Every component of the new trees, active or not, makes its room first.
+    if (hooksEnabled) {
+        for (Object* root : roots) stack.push_back(root);
+        while (!stack.empty()) {
+            Object* o = stack.back();
+            stack.pop_back();
+            if (o->IsDestroyed()) continue;
+            for (size_t i = 0; i < o->components.size(); ++i) o->components[i]->OnPrepare();
+            for (Object* child : o->children) stack.push_back(child);
+        }
+    }
+    // One pass over every root, so the creation hooks of a whole scene run before any enable hook.
     for (auto root = roots.rbegin(); root != roots.rend(); ++root) stack.push_back(*root);
     while (!stack.empty()) {
         Object* o = stack.back();
@@ -691,6 +703,7 @@ void World::FlushSceneLoads() {
 void World::FlushEndOfFrame() {
     FlushDestruction();
     FlushSceneLoads();
+    RunSystems(SystemPhase::Settle, 0.0f);
 }
 
 // ---------------------------------------------------------------- handles

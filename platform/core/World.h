@@ -42,7 +42,9 @@ class WorldService {
 public:
     virtual ~WorldService() = default;
 };
-enum class SystemPhase { Physics, Animation, Tweens, LateSystems, Render, Count };
+// Settle runs after each frame's destruction and scene loads (and after the first load): services
+// build there what the frame enabled, so that work falls in the frame that caused it.
+enum class SystemPhase { Physics, Animation, Tweens, LateSystems, Render, Settle, Count };
 
 class Time {
 public:

@@ -2,6 +2,7 @@
 
 #include "platform/core/Log.h"
 #include "platform/core/Object.h"
+#include "platform/core/TypeRegistry.h"
 #include "platform/fx/AudioService.h"
 
 namespace eng {

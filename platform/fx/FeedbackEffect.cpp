@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/core/TypeRegistry.h"
 #include "platform/fx/AudioSourceComponent.h"
 #include "platform/fx/ParticleSystemComponent.h"
 

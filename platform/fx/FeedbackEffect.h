@@ -11,11 +11,14 @@
 //   {"kind": "SetActive", "object": "#flash", "active": true}
 //   {"kind": "Call", "calls": [{"target": "#end", "method": "PlaySecretaryEndAnim"}]}
 
+#include "platform/core/CallList.h"
 #include "platform/core/Haptics.h"
-#include "platform/core/TypeRegistry.h"
+#include "platform/core/TypeBuilderFwd.h"
 #include "platform/tween/EaseContent.h"
 
 namespace eng {
+
+class Object;
 
 class ParticleSystemComponent;
 class AudioSourceComponent;

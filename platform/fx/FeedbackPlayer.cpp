@@ -5,6 +5,7 @@
 #include "platform/camera/CameraShake.h"
 #include "platform/core/Log.h"
 #include "platform/core/Object.h"
+#include "platform/core/TypeRegistry.h"
 #include "platform/fx/AudioSourceComponent.h"
 #include "platform/fx/ParticleSystemComponent.h"
 

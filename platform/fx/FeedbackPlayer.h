@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "platform/core/Component.h"
-#include "platform/core/TypeRegistry.h"
+#include "platform/core/TypeBuilderFwd.h"
 #include "platform/fx/FeedbackEffect.h"
 
 namespace eng {

@@ -1,6 +1,7 @@
 #include "platform/fx/GrowAndFade.h"
 
 #include "platform/core/Object.h"
+#include "platform/core/TypeRegistry.h"
 #include "platform/core/World.h"
 #include "platform/graphics/Renderer.h"
 

@@ -2,6 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/core/TypeRegistry.h"
+
 namespace eng {
 
 bool FieldCodec<ParticleSystemSettings>::Read(ParticleSystemSettings& out, const nlohmann::json& v,
@@ -13,10 +15,10 @@ bool FieldCodec<ParticleSystemSettings>::Read(ParticleSystemSettings& out, const
     return true;
 }
 
-nlohmann::json FieldCodec<ParticleSystemSettings>::Write(const ParticleSystemSettings& s) {
-    return {{"duration", s.duration},         {"looping", s.looping},
-            {"playOnAwake", s.playOnAwake},   {"startLifetime", {s.startLifetime.min, s.startLifetime.max}},
-            {"rateOverTime", s.rateOverTime}, {"maxParticles", s.maxParticles}};
+void FieldCodec<ParticleSystemSettings>::Write(const ParticleSystemSettings& s, nlohmann::json& out) {
+    out = {{"duration", s.duration},         {"looping", s.looping},
+           {"playOnAwake", s.playOnAwake},   {"startLifetime", {s.startLifetime.min, s.startLifetime.max}},
+           {"rateOverTime", s.rateOverTime}, {"maxParticles", s.maxParticles}};
 }
 
 void ParticleEffect::Describe(TypeBuilder<ParticleEffect>& t) {

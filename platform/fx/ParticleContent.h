@@ -3,16 +3,21 @@
 // a shared asset, assets/PATH.json = {"type": "ParticleEffect", "settings": {...}}. The settings object
 // has the fields of ParticleSystemSettings; its problems are warnings naming the file and the path.
 
-#include "platform/core/TypeRegistry.h"
+#include "platform/core/Asset.h"
+#include "platform/core/TypeBuilderFwd.h"
 #include "platform/particles/ParticleSystemSettings.h"
 
+#include <nlohmann/json_fwd.hpp>
+
 namespace eng {
+
+class LoadContext;
 
 template <>
 struct FieldCodec<ParticleSystemSettings> {
     static bool Read(ParticleSystemSettings& out, const nlohmann::json& v, LoadContext& ctx,
                      std::string& error);
-    static nlohmann::json Write(const ParticleSystemSettings& settings);
+    static void Write(const ParticleSystemSettings& settings, nlohmann::json& out);
 };
 
 // Settings shared by every particle system that names the asset.

@@ -7,7 +7,7 @@
 namespace eng {
 
 ParticleService::ParticleService(World& w) : world(w) {
-    systems.reserve(64);
+    systems.reserve(512);
     world.AddSystem(SystemPhase::LateSystems, this, [this](float delta) { Simulate(delta); });
 }
 

@@ -1,6 +1,7 @@
 #include "platform/fx/ParticleSystemComponent.h"
 
 #include "platform/core/Object.h"
+#include "platform/core/TypeRegistry.h"
 #include "platform/core/World.h"
 #include "platform/fx/ParticleService.h"
 
@@ -32,6 +33,10 @@ void ParticleSystemComponent::SetSettings(const ParticleSystemSettings& newSetti
     effect = nullptr;
     Build();
     if (IsActiveAndEnabled() && settings.playOnAwake) system->Play();
+}
+
+void ParticleSystemComponent::OnPrepare() {
+    Ensure();
 }
 
 void ParticleSystemComponent::OnCreate() {

@@ -12,7 +12,7 @@
 #include <span>
 
 #include "platform/core/Component.h"
-#include "platform/core/TypeRegistry.h"
+#include "platform/core/TypeBuilderFwd.h"
 #include "platform/fx/ParticleContent.h"
 #include "platform/particles/ParticleSystem.h"
 
@@ -52,6 +52,7 @@ public:
     // One step at the object's current world pose (the service calls it each frame).
     void Simulate(float gameDelta);
 
+    void OnPrepare() override;
     void OnCreate() override;
     void OnEnable() override;
     void OnDisable() override;

@@ -3,6 +3,7 @@
 #include "platform/camera/CameraBrain.h"
 #include "platform/canvas/Canvas.h"
 #include "platform/core/Object.h"
+#include "platform/core/TypeRegistry.h"
 
 namespace eng {
 

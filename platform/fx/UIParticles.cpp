@@ -4,6 +4,7 @@
 
 #include "platform/core/Log.h"
 #include "platform/core/Object.h"
+#include "platform/core/TypeRegistry.h"
 #include "platform/fx/ParticleSystemComponent.h"
 #include "platform/render/RenderFrame.h"
 

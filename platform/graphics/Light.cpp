@@ -1,5 +1,6 @@
 #include "platform/graphics/Light.h"
 
+#include "platform/core/TypeRegistry.h"
 #include "platform/graphics/RenderService.h"
 
 namespace eng {

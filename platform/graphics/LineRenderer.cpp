@@ -1,6 +1,7 @@
 #include "platform/graphics/LineRenderer.h"
 
 #include "platform/core/Object.h"
+#include "platform/core/TypeRegistry.h"
 
 namespace eng {
 

@@ -4,9 +4,11 @@
 #include <memory>
 
 #include <filesystem>
+#include <nlohmann/json.hpp>
 
 #include "platform/core/ContentLibrary.h"
 #include "platform/core/Log.h"
+#include "platform/core/TypeRegistry.h"
 
 namespace eng {
 
@@ -195,10 +197,9 @@ bool FieldCodec<MaterialColorTable>::Read(MaterialColorTable& out, const nlohman
         return FieldCodec<Color>::Read(c, value, ctx, err);
     });
 }
-nlohmann::json FieldCodec<MaterialColorTable>::Write(const MaterialColorTable& t) {
-    nlohmann::json o = nlohmann::json::object();
-    for (auto& [k, c] : t.entries) o[k] = FieldCodec<Color>::Write(c);
-    return o;
+void FieldCodec<MaterialColorTable>::Write(const MaterialColorTable& t, nlohmann::json& out) {
+    out = nlohmann::json::object();
+    for (auto& [k, c] : t.entries) FieldCodec<Color>::Write(c, out[k]);
 }
 
 bool FieldCodec<MaterialFloatTable>::Read(MaterialFloatTable& out, const nlohmann::json& v, LoadContext& ctx,
@@ -207,10 +208,9 @@ bool FieldCodec<MaterialFloatTable>::Read(MaterialFloatTable& out, const nlohman
         return FieldCodec<float>::Read(f, value, ctx, err);
     });
 }
-nlohmann::json FieldCodec<MaterialFloatTable>::Write(const MaterialFloatTable& t) {
-    nlohmann::json o = nlohmann::json::object();
-    for (auto& [k, f] : t.entries) o[k] = f;
-    return o;
+void FieldCodec<MaterialFloatTable>::Write(const MaterialFloatTable& t, nlohmann::json& out) {
+    out = nlohmann::json::object();
+    for (auto& [k, f] : t.entries) out[k] = f;
 }
 
 bool FieldCodec<MaterialVectorTable>::Read(MaterialVectorTable& out, const nlohmann::json& v,
@@ -225,10 +225,9 @@ bool FieldCodec<MaterialVectorTable>::Read(MaterialVectorTable& out, const nlohm
         return true;
     });
 }
-nlohmann::json FieldCodec<MaterialVectorTable>::Write(const MaterialVectorTable& t) {
-    nlohmann::json o = nlohmann::json::object();
-    for (auto& [k, v] : t.entries) o[k] = {v.x, v.y, v.z, v.w};
-    return o;
+void FieldCodec<MaterialVectorTable>::Write(const MaterialVectorTable& t, nlohmann::json& out) {
+    out = nlohmann::json::object();
+    for (auto& [k, v] : t.entries) out[k] = {v.x, v.y, v.z, v.w};
 }
 
 bool FieldCodec<MaterialTextureTable>::Read(MaterialTextureTable& out, const nlohmann::json& v,
@@ -241,10 +240,9 @@ bool FieldCodec<MaterialTextureTable>::Read(MaterialTextureTable& out, const nlo
         return true;
     });
 }
-nlohmann::json FieldCodec<MaterialTextureTable>::Write(const MaterialTextureTable& t) {
-    nlohmann::json o = nlohmann::json::object();
-    for (auto& [k, p] : t.entries) o[k] = std::string(Pictures::Name(p));
-    return o;
+void FieldCodec<MaterialTextureTable>::Write(const MaterialTextureTable& t, nlohmann::json& out) {
+    out = nlohmann::json::object();
+    for (auto& [k, p] : t.entries) out[k] = std::string(Pictures::Name(p));
 }
 
 bool FieldCodec<Material*>::Read(Material*& out, const nlohmann::json& v, LoadContext& ctx,
@@ -254,8 +252,8 @@ bool FieldCodec<Material*>::Read(Material*& out, const nlohmann::json& v, LoadCo
     out = Material::Load(ctx, v.get<std::string>(), error);
     return out != nullptr;
 }
-nlohmann::json FieldCodec<Material*>::Write(Material* const& m) {
-    return m ? nlohmann::json(m->Name()) : nlohmann::json();
+void FieldCodec<Material*>::Write(Material* const& m, nlohmann::json& out) {
+    out = m ? nlohmann::json(m->Name()) : nlohmann::json();
 }
 
 }  // namespace eng

@@ -14,16 +14,20 @@
 
 #include <cstdint>
 #include <glm/vec4.hpp>
+#include <nlohmann/json_fwd.hpp>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
+#include "platform/core/Asset.h"
 #include "platform/core/Math.h"
-#include "platform/core/TypeRegistry.h"
+#include "platform/core/TypeBuilderFwd.h"
 #include "platform/render/Picture.h"
 
 namespace eng {
+
+class LoadContext;
 
 enum class MaterialPropertyKind : std::uint8_t { Color, Float, Vector, Texture };
 
@@ -110,29 +114,29 @@ private:
 template <>
 struct FieldCodec<MaterialColorTable> {
     static bool Read(MaterialColorTable& out, const nlohmann::json& v, LoadContext& ctx, std::string& error);
-    static nlohmann::json Write(const MaterialColorTable& t);
+    static void Write(const MaterialColorTable& t, nlohmann::json& out);
 };
 template <>
 struct FieldCodec<MaterialFloatTable> {
     static bool Read(MaterialFloatTable& out, const nlohmann::json& v, LoadContext& ctx, std::string& error);
-    static nlohmann::json Write(const MaterialFloatTable& t);
+    static void Write(const MaterialFloatTable& t, nlohmann::json& out);
 };
 template <>
 struct FieldCodec<MaterialVectorTable> {
     static bool Read(MaterialVectorTable& out, const nlohmann::json& v, LoadContext& ctx, std::string& error);
-    static nlohmann::json Write(const MaterialVectorTable& t);
+    static void Write(const MaterialVectorTable& t, nlohmann::json& out);
 };
 template <>
 struct FieldCodec<MaterialTextureTable> {
     static bool Read(MaterialTextureTable& out, const nlohmann::json& v, LoadContext& ctx,
                      std::string& error);
-    static nlohmann::json Write(const MaterialTextureTable& t);
+    static void Write(const MaterialTextureTable& t, nlohmann::json& out);
 };
 // A renderer's "material" names a file of content/materials.
 template <>
 struct FieldCodec<Material*> {
     static bool Read(Material*& out, const nlohmann::json& v, LoadContext& ctx, std::string& error);
-    static nlohmann::json Write(Material* const& m);
+    static void Write(Material* const& m, nlohmann::json& out);
 };
 
 }  // namespace eng

@@ -1,6 +1,7 @@
 #include "platform/graphics/Renderer.h"
 
 #include "platform/core/Object.h"
+#include "platform/core/TypeRegistry.h"
 #include "platform/graphics/RenderService.h"
 
 namespace eng {

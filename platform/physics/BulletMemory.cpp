@@ -4,6 +4,7 @@
 #include <sys/mman.h>
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <cstdlib>
 #include <mutex>
@@ -55,9 +56,12 @@ struct Pool {
     std::size_t usedRuns = 0;
     std::array<std::uint8_t, kRuns>* runClass = nullptr;
     std::array<FreeBlock*, kClasses> freeLists{};
+    std::array<int, kClasses> freeCounts{};
     std::array<char*, kClasses> carve{}, carveEnd{};
     BulletMemoryStats stats;
 };
+
+std::atomic<void (*)()> gGrowthHook{nullptr};
 
 Pool& ThePool() {
     static Pool* pool = new Pool;  // never destroyed: Bullet objects may outlive every static
@@ -79,25 +83,11 @@ void LargeFree(void* p) {
     std::free(reinterpret_cast<void**>(p)[-1]);
 }
 
-void* PoolAlloc(size_t size, int alignment) {
-    Pool& pool = ThePool();
-    int c = static_cast<std::size_t>(alignment) <= kAlignment ? ClassOf(size) : -1;
-    std::lock_guard lock(pool.mutex);
-    if (c < 0 || !pool.base) {
-        ++pool.stats.large;
-        return LargeAlloc(size, alignment);
-    }
-    if (FreeBlock* block = pool.freeLists[c]) {
-        pool.freeLists[c] = block->next;
-        ++pool.stats.reused;
-        return block;
-    }
+// A new block of class c, or null when the range is used up; the caller holds the lock.
+void* Carve(Pool& pool, int c) {
     std::size_t bytes = ClassBytes(c);
     if (pool.carve[c] + bytes > pool.carveEnd[c] || !pool.carve[c]) {
-        if (pool.usedRuns == kRuns) {
-            ++pool.stats.large;
-            return LargeAlloc(size, alignment);
-        }
+        if (pool.usedRuns == kRuns) return nullptr;
         std::size_t run = pool.usedRuns++;
         (*pool.runClass)[run] = static_cast<std::uint8_t>(c);
         pool.carve[c] = pool.base + run * kRunBytes;
@@ -106,6 +96,32 @@ void* PoolAlloc(size_t size, int alignment) {
     void* block = pool.carve[c];
     pool.carve[c] += bytes;
     ++pool.stats.fresh;
+    return block;
+}
+
+void* PoolAlloc(size_t size, int alignment) {
+    Pool& pool = ThePool();
+    int c = static_cast<std::size_t>(alignment) <= kAlignment ? ClassOf(size) : -1;
+    std::unique_lock lock(pool.mutex);
+    if (c < 0 || !pool.base) {
+        ++pool.stats.large;
+        return LargeAlloc(size, alignment);
+    }
+    if (FreeBlock* block = pool.freeLists[c]) {
+        pool.freeLists[c] = block->next;
+        --pool.freeCounts[c];
+        ++pool.stats.reused;
+        return block;
+    }
+    void* block = Carve(pool, c);
+    if (!block) {
+        ++pool.stats.large;
+        return LargeAlloc(size, alignment);
+    }
+    if (auto hook = gGrowthHook.load(std::memory_order_relaxed)) {
+        lock.unlock();
+        hook();
+    }
     return block;
 }
 
@@ -122,6 +138,7 @@ void PoolFree(void* p) {
     auto* block = static_cast<FreeBlock*>(p);
     block->next = pool.freeLists[c];
     pool.freeLists[c] = block;
+    ++pool.freeCounts[c];
 }
 
 }  // namespace
@@ -140,6 +157,24 @@ void InstallBulletMemory() {
         return true;
     }();
     (void)installed;
+}
+
+void WarmBulletMemory(std::size_t bytes, int count) {
+    Pool& pool = ThePool();
+    int c = ClassOf(bytes);
+    std::lock_guard lock(pool.mutex);
+    if (c < 0 || !pool.base) return;
+    while (pool.freeCounts[c] < count) {
+        auto* block = static_cast<FreeBlock*>(Carve(pool, c));
+        if (!block) return;
+        block->next = pool.freeLists[c];
+        pool.freeLists[c] = block;
+        ++pool.freeCounts[c];
+    }
+}
+
+void SetBulletMemoryGrowthHook(void (*hook)()) {
+    gGrowthHook.store(hook);
 }
 
 BulletMemoryStats BulletMemory() {

@@ -7,6 +7,8 @@
 // object (PhysicsWorld does it); not under AddressSanitizer, which should see Bullet's own use of
 // its memory. Thread-safe.
 
+#include <cstddef>
+
 namespace eng {
 
 struct BulletMemoryStats {
@@ -17,5 +19,11 @@ struct BulletMemoryStats {
 
 void InstallBulletMemory();
 BulletMemoryStats BulletMemory();
+// Makes sure at least `count` blocks for `bytes` are free in the pool, carving them now: a load
+// calls it for what its objects will take later, so the frames that enable them find it ready.
+void WarmBulletMemory(std::size_t bytes, int count);
+// Called (on the allocating thread, without Bullet's lock) each time the pool carves a new block,
+// for a benchmark that wants the call stack of every allocation; null to stop.
+void SetBulletMemoryGrowthHook(void (*hook)());
 
 }  // namespace eng

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "platform/core/Object.h"
+#include "platform/core/TypeRegistry.h"
 #include "platform/physics/Geometry.h"
 #include "platform/physics/PhysicsWorld.h"
 
@@ -57,6 +58,10 @@ Collider::~Collider() = default;
 void Collider::Describe(TypeBuilder<Collider>& t) {
     t.Field("isTrigger", &Collider::isTrigger);
     t.Field("center", &Collider::center);
+}
+
+void Collider::OnPrepare() {
+    PhysicsWorld::Of(GetWorld()).PrepareCollider(*this);
 }
 
 void Collider::OnEnable() {
@@ -150,6 +155,10 @@ void RigidBody::Describe(TypeBuilder<RigidBody>& t) {
     t.Field("drag", &RigidBody::drag);
     t.Method("Sleep", &RigidBody::Sleep);
     t.Method("WakeUp", &RigidBody::WakeUp);
+}
+
+void RigidBody::OnPrepare() {
+    PhysicsWorld::Of(GetWorld()).PrepareBody(*this);
 }
 
 void RigidBody::OnEnable() {

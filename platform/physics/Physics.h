@@ -33,8 +33,9 @@
 #include <vector>
 
 #include "platform/core/Component.h"
+#include "platform/core/LayerMask.h"
 #include "platform/core/Math.h"
-#include "platform/core/TypeRegistry.h"
+#include "platform/core/TypeBuilderFwd.h"
 
 namespace eng {
 
@@ -116,6 +117,7 @@ public:
     // The point of the shape nearest to `point` (the point itself when inside).
     Vec3 ClosestPoint(Vec3 point) const;
 
+    void OnPrepare() override;
     void OnEnable() override;
     void OnDisable() override;
 
@@ -237,6 +239,7 @@ public:
     void AddImpulse(Vec3 impulse);
     void AddTorque(Vec3 torque);
 
+    void OnPrepare() override;
     void OnEnable() override;
     void OnDisable() override;
 

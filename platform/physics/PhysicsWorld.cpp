@@ -6,7 +6,9 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <nlohmann/json.hpp>
 
+#include <BulletCollision/CollisionDispatch/btUnionFind.h>
 #include "platform/core/ContentLibrary.h"
 #include "platform/core/Log.h"
 #include "platform/core/Object.h"
@@ -113,6 +115,24 @@ PhysicsWorld::PhysicsWorld(World& w) : world(w) {
     events.reserve(2048);
     overlapScratch.reserve(64);
     world.AddSystem(SystemPhase::Physics, this, [this](float dt) { Step(dt); });
+    // A loaded level's (or a newly enabled object's) Bullet objects are built in the frame that
+    // brought them, not in the next frame's first step or query.
+    world.AddSystem(SystemPhase::Settle, this, [this](float) { Flush(); });
+    WarmStepMemory();
+}
+
+void PhysicsWorld::WarmStepMemory() {
+    // The step's own arrays (solver bodies and constraints, islands, the pair cache) grow by
+    // doubling whenever a fight is denser than any before; blocks of every size they pass
+    // through are made now, so that such a step finds them ready.
+    auto warm = [](std::size_t element) {
+        for (std::size_t count = 1; count * element <= 64 * 1024; count *= 2)
+            WarmBulletMemory(count * element, 2);
+    };
+    for (std::size_t element :
+         {sizeof(btSolverBody), sizeof(btSolverConstraint), sizeof(int), sizeof(void*), sizeof(btElement),
+          sizeof(btBroadphasePair), sizeof(btTypedConstraint::btConstraintInfo1)})
+        warm(element);
 }
 
 PhysicsWorld::~PhysicsWorld() {
@@ -319,6 +339,30 @@ void PhysicsWorld::RefreshPhysBits(PhysObject& p) {
         p.layerBits |= 1u << layer;
         p.collideBits |= collideMask[layer];
     }
+}
+
+void PhysicsWorld::PrepareCollider(Collider& c) {
+    ColliderState& st = *c.state;
+    if (!st.shape && !st.spareShape) st.spareShape = MakeShape(c);
+    // Room for what this load's colliders take when they enter the simulation: a collision object
+    // (static colliders and triggers that follow a body), a broadphase proxy and the tree nodes
+    // its insertion takes.
+    const long frame = world.TimeData().frameCount;
+    if (frame != preparedFrame) preparedColliders = 0;
+    preparedFrame = frame;
+    const int count = std::min(++preparedColliders, 4096);
+    WarmBulletMemory(sizeof(btCollisionObject), count);
+    WarmBulletMemory(sizeof(btDbvtProxy), count);
+    WarmBulletMemory(sizeof(btDbvtNode), 2 * count);
+}
+
+void PhysicsWorld::PrepareBody(RigidBody& b) {
+    BodyState& st = *b.state;
+    if (st.body || st.spareBody) return;
+    // Any shape will do: the build constructs the body again in this storage.
+    static btSphereShape placeholder(0.01f);
+    btRigidBody::btRigidBodyConstructionInfo info(0.0f, nullptr, &placeholder);
+    st.spareBody = std::make_unique<btRigidBody>(info);
 }
 
 void PhysicsWorld::DestroyColliderBullet(Collider& c) {

@@ -121,6 +121,10 @@ public:
     void UnregisterCollider(Collider& c);
     void RegisterBody(RigidBody& b);
     void UnregisterBody(RigidBody& b);
+    // At load, for an object that may first be enabled in the middle of a play: its Bullet storage
+    // is made now (kept as the spare that the build takes) and room is made in the broadphase.
+    void PrepareCollider(Collider& c);
+    void PrepareBody(RigidBody& b);
     void ColliderShapeChanged(Collider& c);
     void BodySettingsChanged(RigidBody& b);
     // Builds what was enabled or changed since the last step (queries call it too).
@@ -166,6 +170,7 @@ private:
     class OverlapFilter;
 
     void LoadLayerMatrix();
+    void WarmStepMemory();
     void BuildCollider(Collider& c);
     void DestroyColliderBullet(Collider& c);
     void BuildBody(RigidBody& b);
@@ -219,6 +224,8 @@ private:
     int endingDepth = 0;
     bool aabbsStale = false;
     float stepDelta = 0.02f;
+    int preparedColliders = 0;  // by this frame's loads
+    long preparedFrame = -1;
     PhysicsStepProfile profile;
 };
 

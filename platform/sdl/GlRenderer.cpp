@@ -6,8 +6,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <glm/common.hpp>
 #include <glm/ext/matrix_clip_space.hpp>
 #include <glm/matrix.hpp>
+#include <glm/vector_relational.hpp>
 #include <string>
 
 #include "platform/core/Log.h"
@@ -66,7 +68,7 @@ GlRenderer::~GlRenderer() {
 }
 
 bool GlRenderer::Init() {
-    const std::string cutFragment = std::string("#define ALPHA_CUT 1\n") + shaders::kLitFragment;
+    const std::string cutFragment = std::string("#define PICTURED 1\n") + shaders::kLitFragment;
     if (!lit.Build("lit", shaders::kLitVertex, cutFragment.c_str()) ||
         !litSolid.Build("lit solid", shaders::kLitVertex, shaders::kLitFragment) ||
         !shadow.Build("shadow", shaders::kShadowVertex, shaders::kShadowFragment) ||
@@ -203,6 +205,7 @@ void GlRenderer::SyncMeshes(const MeshLibrary& meshes) {
             glDeleteBuffers(1, &m.indices);
             gpuMeshes.pop_back();
             meshRadii.pop_back();
+            meshBounds.pop_back();
         }
         meshGeneration = meshes.Generation();
     }
@@ -210,8 +213,14 @@ void GlRenderer::SyncMeshes(const MeshLibrary& meshes) {
         const MeshData& data = meshes.Get(static_cast<MeshId>(gpuMeshes.size()));
         gpuMeshes.push_back(UploadMesh(data));
         float radius = 0;
-        for (const Vec3& p : data.positions) radius = std::max(radius, p.Length());
+        glm::vec3 low(data.positions.empty() ? 0.0f : 1e30f), high(data.positions.empty() ? 0.0f : -1e30f);
+        for (const Vec3& p : data.positions) {
+            radius = std::max(radius, p.Length());
+            low = glm::min(low, ToGlm(p));
+            high = glm::max(high, ToGlm(p));
+        }
         meshRadii.push_back(radius);
+        meshBounds.push_back({(low + high) * 0.5f, (high - low) * 0.5f});
     }
     if (detailMeshes.empty()) {
         // Each keeps its silhouette within about a pixel of a true circle up to the size it is
@@ -261,8 +270,8 @@ void GlRenderer::EnsureShadowMap() {
     if (shadowAllocated == wanted && shadowTexture) return;
     if (!shadowTexture) glGenTextures(1, &shadowTexture);
     glBindTexture(GL_TEXTURE_2D, shadowTexture);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, wanted, wanted, 0, GL_DEPTH_COMPONENT,
-                 GL_UNSIGNED_INT, nullptr);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT16, wanted, wanted, 0, GL_DEPTH_COMPONENT,
+                 GL_UNSIGNED_SHORT, nullptr);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -279,18 +288,78 @@ void GlRenderer::EnsureShadowMap() {
     shadowAllocated = wanted;
 }
 
-// An orthographic box along the light around the near part of the view, moved in whole texels so
-// shadow edges stand still while the camera moves.
+// The lowest and highest point of what the camera sees within the shadow's distance; false when it
+// sees nothing.
+bool GlRenderer::ReceiverHeights(const RenderFrame& frame, const Visibility& seen, float farZ, float& low,
+                                 float& high) const {
+    low = 1e30f;
+    high = -1e30f;
+    const std::size_t meshCount = gpuMeshes.size();
+    for (const MeshDraw& d : frame.meshes) {
+        if (d.mesh >= meshCount || d.color.a <= 0.0f) continue;
+        const Bounds& b = meshBounds[d.mesh];
+        const glm::vec3 centre(d.model * glm::vec4(b.centre, 1.0f));
+        // The world box of the mesh's box: each local axis adds its share along each world axis.
+        const glm::vec3 half = glm::abs(glm::vec3(d.model[0])) * b.half.x +
+                               glm::abs(glm::vec3(d.model[1])) * b.half.y +
+                               glm::abs(glm::vec3(d.model[2])) * b.half.z;
+        const float bound = glm::length(half);
+        bool visible = true;
+        for (const glm::vec4& plane : seen.planes)
+            if (glm::dot(glm::vec3(plane), centre) + plane.w < -bound) {
+                visible = false;
+                break;
+            }
+        if (!visible ||
+            Dot(Vec3{centre.x, centre.y, centre.z} - seen.cameraPosition, seen.cameraForward) - bound > farZ)
+            continue;
+        low = std::min(low, centre.y - half.y);
+        high = std::max(high, centre.y + half.y);
+    }
+    return low <= high;
+}
+
+// An orthographic box along the light around the near part of the view, cut to the heights where
+// something is seen (the view's slice reaches far above and below the floor), in whole texels so
+// that shadow edges stand still while the camera moves.
 glm::mat4 GlRenderer::FitShadow(const RenderFrame& frame, const RenderCamera& camera, Visibility& seen) {
-    Vec3 forward = camera.rotation.Normalized().Forward();
+    Quat cameraRotation = camera.rotation.Normalized();
+    Vec3 forward = cameraRotation.Forward(), right = cameraRotation.Right(), up = cameraRotation.Up();
     float farZ = std::min(camera.farClip, kShadowDistance);
     float nearZ = camera.nearClip;
     float tanY = std::tan(camera.verticalFov * 0.5f * kDegToRad), tanX = tanY * camera.Aspect();
-    float middle = (nearZ + farZ) * 0.5f;
-    Vec3 centre = camera.position + forward * middle;
-    // The slice's corners all lie within this radius of its centre.
-    float farHalfDiagonal = farZ * std::sqrt(tanX * tanX + tanY * tanY);
-    float radius = std::sqrt((farZ - middle) * (farZ - middle) + farHalfDiagonal * farHalfDiagonal);
+
+    // The slice's corners: near face then far face, each counter-clockwise from bottom left.
+    glm::vec3 corners[8];
+    for (int i = 0; i < 8; ++i) {
+        float z = i < 4 ? nearZ : farZ;
+        float sx = (i & 3) == 1 || (i & 3) == 2 ? 1.0f : -1.0f, sy = (i & 3) >= 2 ? 1.0f : -1.0f;
+        corners[i] = ToGlm(camera.position + forward * z + right * (sx * tanX * z) + up * (sy * tanY * z));
+    }
+    // The slice cut to the seen heights: its corners inside, and where its edges cross the two
+    // heights (the cut solid's corners are among these).
+    glm::vec3 points[8 + 24];
+    int count = 0;
+    float low = 0, high = 0;
+    if (ReceiverHeights(frame, seen, farZ, low, high)) {
+        low -= 0.05f;
+        high += 0.05f;
+        for (const glm::vec3& c : corners)
+            if (c.y >= low && c.y <= high) points[count++] = c;
+        static constexpr int kEdges[12][2] = {{0, 1}, {1, 2}, {2, 3}, {3, 0}, {4, 5}, {5, 6},
+                                              {6, 7}, {7, 4}, {0, 4}, {1, 5}, {2, 6}, {3, 7}};
+        for (const auto& e : kEdges) {
+            const glm::vec3 a = corners[e[0]], b = corners[e[1]];
+            if (a.y == b.y) continue;
+            for (float h : {low, high}) {
+                float t = (h - a.y) / (b.y - a.y);
+                if (t > 0.0f && t < 1.0f) points[count++] = a + (b - a) * t;
+            }
+        }
+    }
+    if (count == 0) {
+        for (const glm::vec3& c : corners) points[count++] = c;
+    }
 
     Vec3 direction = frame.light.direction.Normalized();
     if (direction.SqrLength() == 0) direction = Vec3::Down();
@@ -298,20 +367,31 @@ glm::mat4 GlRenderer::FitShadow(const RenderFrame& frame, const RenderCamera& ca
         Quat::LookRotation(direction, std::abs(direction.y) > 0.99f ? Vec3::Forward() : Vec3::Up());
     glm::mat4 rotation = TRS(Vec3::Zero(), lightRotation, Vec3::One());
     glm::mat4 view = glm::transpose(rotation);
-    glm::vec4 c = view * glm::vec4(ToGlm(centre), 1.0f);
-    float texel = 2.0f * radius / static_cast<float>(std::max(shadowAllocated, 1));
+    glm::vec3 boxLow(1e30f), boxHigh(-1e30f);
+    for (int i = 0; i < count; ++i) {
+        glm::vec3 l(view * glm::vec4(points[i], 1.0f));
+        boxLow = glm::min(boxLow, l);
+        boxHigh = glm::max(boxHigh, l);
+    }
+    // A square, so texels are square; its side changes only when the view outgrows it or needs far
+    // less, since every change of texel size moves all shadow edges a little.
+    float needed = std::max(std::max(boxHigh.x - boxLow.x, boxHigh.y - boxLow.y), 1.0f);
+    if (needed > shadowSide || needed < shadowSide * 0.7f) shadowSide = needed * 1.1f;
+    const float texel = shadowSide / static_cast<float>(std::max(shadowAllocated, 1));
     shadowTexelWorld = texel;
-    shadowDepthRange = 2.0f * radius + 40.0f;
-    c.x = std::floor(c.x / texel) * texel;
-    c.y = std::floor(c.y / texel) * texel;
+    glm::vec2 centre = (glm::vec2(boxLow) + glm::vec2(boxHigh)) * 0.5f;
+    centre = glm::floor(centre / texel) * texel;
+    const float halfSide = shadowSide * 0.5f;
+    // Casters up to this far towards the light, outside the view, still throw shadows into it.
+    constexpr float kBehind = 40.0f;
+    const float nearDepth = boxLow.z - kBehind, farDepth = boxHigh.z;
+    shadowDepthRange = farDepth - nearDepth;
     seen.shadows = true;
     seen.lightView = view;
-    seen.shadowCentre = glm::vec3(c);
-    seen.shadowRadius = radius;
-    seen.shadowBehind = 40.0f;
-    // Casters behind the slice (towards the light) still throw shadows into it.
-    glm::mat4 projection = glm::orthoLH_NO(c.x - radius, c.x + radius, c.y - radius, c.y + radius,
-                                           c.z - radius - 40.0f, c.z + radius);
+    seen.shadowLow = {centre.x - halfSide, centre.y - halfSide, nearDepth};
+    seen.shadowHigh = {centre.x + halfSide, centre.y + halfSide, farDepth};
+    glm::mat4 projection = glm::orthoLH_NO(centre.x - halfSide, centre.x + halfSide, centre.y - halfSide,
+                                           centre.y + halfSide, nearDepth, farDepth);
     return projection * view;
 }
 
@@ -338,10 +418,9 @@ void GlRenderer::PrepareInstances(const RenderFrame& frame, const RenderCamera& 
             }
         bool caster = false;
         if (d.castShadows && seen.shadows && d.color.a >= 0.999f) {
-            glm::vec3 l = glm::vec3(seen.lightView * glm::vec4(centre, 1.0f)) - seen.shadowCentre;
-            float reach = seen.shadowRadius + bound;
-            caster = std::abs(l.x) <= reach && std::abs(l.y) <= reach && l.z <= reach &&
-                     l.z >= -reach - seen.shadowBehind;
+            glm::vec3 l(seen.lightView * glm::vec4(centre, 1.0f));
+            caster = glm::all(glm::greaterThanEqual(l, seen.shadowLow - bound)) &&
+                     glm::all(glm::lessThanEqual(l, seen.shadowHigh + bound));
         }
         if (!visible && !caster) {
             ++stats.culled;
@@ -511,10 +590,10 @@ void GlRenderer::DrawMeshes(const RenderFrame& frame, const RenderCamera& camera
         glUniform3f(u.cameraPosition, camera.position.x, camera.position.y, camera.position.z);
         glUniform3f(u.fogColor, camera.background.r, camera.background.g, camera.background.b);
         glUniform1f(u.shadowStrength, shadows ? Clamp01(frame.light.shadowStrength) : 0.0f);
-        // The filter reaches about four texels out; both biases are sized to clear a floor lit at a
+        // The filter reaches about 2.6 texels out; both biases are sized to clear a floor lit at a
         // slant over that reach, and no more, so feet stay on their shadows.
-        glUniform1f(u.normalBias, shadowTexelWorld * 2.5f);
-        glUniform1f(u.depthBias, shadowTexelWorld * 3.0f / std::max(shadowDepthRange, 1.0f));
+        glUniform1f(u.normalBias, shadowTexelWorld * 1.35f);
+        glUniform1f(u.depthBias, shadowTexelWorld * 1.6f / std::max(shadowDepthRange, 1.0f));
         glUniform1f(u.shadowTexel, 1.0f / static_cast<float>(std::max(shadowAllocated, 1)));
         glUniform1f(u.alphaCut, 0.5f);  // pictures with holes (faces) are cut out
     }

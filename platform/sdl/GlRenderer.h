@@ -40,7 +40,7 @@ public:
     // Builds the shaders and the picture atlas. False (with a logged reason) if the context cannot.
     // Texts need a font; without one the rest still draws.
     bool Init();
-    // The shadow map's side in texels (default 2048); takes effect at the next frame.
+    // The shadow map's side in texels (default 1024); takes effect at the next frame.
     void SetShadowMapSize(int texels) { shadowSize = texels; }
     // Where the game keeps its own font, looked at before the system's; call before Init.
     void SetFontFolder(std::string folder) { fontFolder = std::move(folder); }
@@ -86,8 +86,8 @@ private:
     struct Visibility {
         glm::vec4 planes[6];
         glm::mat4 lightView{1.0f};
-        glm::vec3 shadowCentre{0.0f};
-        float shadowRadius = 0, shadowBehind = 0;
+        glm::vec3 shadowLow{0.0f},
+            shadowHigh{0.0f};  // the shadow's box in light space, casters' reach included
         bool shadows = false;
         Vec3 cameraPosition, cameraForward;
         float pixelsPerUnitAtOne = 1;  // screen pixels of one metre seen one metre away
@@ -99,6 +99,8 @@ private:
     std::uint32_t DetailFor(MeshId mesh, float pixelRadius) const;
     void EnsureShadowMap();
     glm::mat4 FitShadow(const RenderFrame& frame, const RenderCamera& camera, Visibility& seen);
+    bool ReceiverHeights(const RenderFrame& frame, const Visibility& seen, float farZ, float& low,
+                         float& high) const;
     void BindInstances(const GpuMesh& mesh, std::uint32_t firstInstance);
     void DrawMeshes(const RenderFrame& frame, const RenderCamera& camera, const glm::mat4& lightViewProj);
     void DrawParticles(const RenderFrame& frame, const RenderCamera& camera);
@@ -129,6 +131,10 @@ private:
 
     std::vector<GpuMesh> gpuMeshes;
     std::vector<float> meshRadii;  // of each library mesh: the farthest vertex from its origin
+    struct Bounds {
+        glm::vec3 centre{0.0f}, half{0.0f};
+    };
+    std::vector<Bounds> meshBounds;  // of each library mesh, in its own space
     // Lower-detail spheres and capsules for the sizes they are seen at, drawn under the ids
     // kDetailBase + i.
     static constexpr std::uint32_t kDetailBase = 0x10000;
@@ -140,9 +146,10 @@ private:
     GLuint cornerBuffers[2] = {0, 0};
     std::size_t instanceBytes = 0, particleBytes = 0, lineBytes = 0, uiBytes = 0;
 
-    int shadowSize = 2048, shadowAllocated = 0;
+    int shadowSize = 1024, shadowAllocated = 0;
     GLuint shadowTexture = 0, shadowFbo = 0;
     float shadowTexelWorld = 0.02f, shadowDepthRange = 80.0f;  // of the last fitted shadow box
+    float shadowSide = 0;  // metres across the shadow box; kept while it still fits, so edges hold still
 
     // Per-frame scratch, reserved as frames grow and reused.
     std::vector<std::uint64_t> opaqueKeys, transparentKeys;

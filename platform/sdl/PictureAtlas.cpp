@@ -10,6 +10,25 @@ namespace eng {
 namespace {
 constexpr int kCount = static_cast<int>(Picture::Count);
 constexpr int kRows = (kCount + PictureAtlas::kColumns - 1) / PictureAtlas::kColumns;
+constexpr int kLevels = 5;
+
+// The next mipmap level: each texel the average of the 2x2 block under it (sides are even down
+// to the last level).
+void HalveLevel(const std::vector<std::uint8_t>& rgba, int width, int height,
+                std::vector<std::uint8_t>& out) {
+    const int w = width / 2, h = height / 2;
+    out.resize(static_cast<std::size_t>(w) * h * 4);
+    const std::size_t row = static_cast<std::size_t>(width) * 4;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const std::uint8_t* a =
+                rgba.data() + static_cast<std::size_t>(y) * 2 * row + static_cast<std::size_t>(x) * 8;
+            const std::uint8_t* b = a + row;
+            std::uint8_t* o = out.data() + (static_cast<std::size_t>(y) * w + x) * 4;
+            for (int c = 0; c < 4; ++c)
+                o[c] = static_cast<std::uint8_t>((a[c] + a[c + 4] + b[c] + b[c + 4] + 2) / 4);
+        }
+}
 }  // namespace
 
 PictureAtlas::~PictureAtlas() {
@@ -31,7 +50,7 @@ bool PictureAtlas::Bake(GLuint quadVao) {
     glBindTexture(GL_TEXTURE_2D, texture);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
     // Few levels: a cell's empty border is wide enough that neighbours do not bleed in at these.
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 4);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, kLevels - 1);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -58,8 +77,21 @@ bool PictureAtlas::Bake(GLuint quadVao) {
             glUniform1i(pictureId, i);
             glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
         }
+        // The smaller levels are averaged here rather than by glGenerateMipmap, which on a software
+        // renderer compiles blit shaders for every level and costs more than the drawing.
+        std::vector<std::uint8_t> level(static_cast<std::size_t>(width) * height * 4);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, level.data());
         glBindTexture(GL_TEXTURE_2D, texture);
-        glGenerateMipmap(GL_TEXTURE_2D);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        std::vector<std::uint8_t> half;
+        for (int index = 1, w = width, h = height; index <= kLevels - 1; ++index) {
+            HalveLevel(level, w, h, half);
+            w /= 2;
+            h /= 2;
+            glTexImage2D(GL_TEXTURE_2D, index, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, half.data());
+            level.swap(half);
+        }
     }
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glDeleteFramebuffers(1, &fbo);

@@ -19,7 +19,7 @@ struct BackendOptions {
     WindowOptions window;
     bool audio = true;
     bool haptics = true;
-    int shadowMapSize = 2048;  // texels a side
+    int shadowMapSize = 1024;  // texels a side
     std::string fontFolder;    // the game's own font folder, if it has one
 };
 

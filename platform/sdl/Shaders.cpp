@@ -68,24 +68,20 @@ float Shadow() {
     vec3 p = vShadow.xyz / vShadow.w * 0.5 + 0.5;
     p.z -= uDepthBias;
     if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
-    // Eight filtered taps on a rotated grid: soft edges without visible banding.
-    float sum = 0.0;
+    // Four filtered taps (each compares and blends a 2x2 block) on a rotated grid: seen along any
+    // direction their blocks overlap, so the penumbra ramps without bands. No mipmaps: lod 0.
     float r = uShadowTexel * 1.6;
-    sum += texture(uShadowMap, vec3(p.xy + vec2(-1.0, -0.4) * r, p.z));
-    sum += texture(uShadowMap, vec3(p.xy + vec2(0.4, -1.0) * r, p.z));
-    sum += texture(uShadowMap, vec3(p.xy + vec2(1.0, 0.4) * r, p.z));
-    sum += texture(uShadowMap, vec3(p.xy + vec2(-0.4, 1.0) * r, p.z));
-    sum += texture(uShadowMap, vec3(p.xy + vec2(-2.2, 0.9) * r, p.z));
-    sum += texture(uShadowMap, vec3(p.xy + vec2(0.9, 2.2) * r, p.z));
-    sum += texture(uShadowMap, vec3(p.xy + vec2(2.2, -0.9) * r, p.z));
-    sum += texture(uShadowMap, vec3(p.xy + vec2(-0.9, -2.2) * r, p.z));
-    return sum * 0.125;
+    float sum = textureLod(uShadowMap, vec3(p.xy + vec2(-1.0, -0.4) * r, p.z), 0.0);
+    sum += textureLod(uShadowMap, vec3(p.xy + vec2(0.4, -1.0) * r, p.z), 0.0);
+    sum += textureLod(uShadowMap, vec3(p.xy + vec2(1.0, 0.4) * r, p.z), 0.0);
+    sum += textureLod(uShadowMap, vec3(p.xy + vec2(-0.4, 1.0) * r, p.z), 0.0);
+    return sum * 0.25;
 }
 
 void main() {
     vec4 base = vColor;
+#ifdef PICTURED
     if (vCell.z > 0.0) base *= texture(uAtlas, vCell.xy + clamp(vUv, 0.0, 1.0) * vCell.zw);
-#ifdef ALPHA_CUT
     if (base.a < uAlphaCut) discard;
 #endif
     vec3 n = normalize(vNormal);
@@ -97,8 +93,14 @@ void main() {
     vec3 ambient = uAmbient * (0.85 + 0.15 * n.y);
     vec3 toEye = normalize(uCameraPosition - vWorld);
     vec3 halfway = normalize(toEye + uToLight);
-    float specular = pow(max(dot(n, halfway), 0.0), 48.0) * 0.18 * shadow;
-    float rim = pow(1.0 - max(dot(n, toEye), 0.0), 3.0) * 0.12;
+    // x^48 by squaring: the same curve as pow() without its log and exp.
+    float s2 = max(dot(n, halfway), 0.0);
+    s2 *= s2;
+    float s4 = s2 * s2, s16 = s4 * s4;
+    s16 *= s16;
+    float specular = s16 * s16 * s16 * 0.18 * shadow;
+    float edge = 1.0 - max(dot(n, toEye), 0.0);
+    float rim = edge * edge * edge * 0.12;
     vec3 rgb = base.rgb * (ambient + uLightColor * diffuse) + uLightColor * specular + rim;
     float fog = clamp((length(vWorld - uCameraPosition) - 35.0) / 90.0, 0.0, 0.7);
     outColor = vec4(mix(rgb, uFogColor, fog), base.a);

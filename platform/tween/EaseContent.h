@@ -1,7 +1,7 @@
 #pragma once
 // Easings by name in content ("ease": "OutBack"); the same names as EaseTypeName.
 
-#include "platform/core/TypeRegistry.h"
+#include "platform/core/TypeBuilderFwd.h"
 #include "platform/tween/Easing.h"
 
 namespace eng {

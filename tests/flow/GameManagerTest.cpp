@@ -28,6 +28,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/Object.h"
 #include "platform/core/Storage.h"
+#include "platform/core/TypeRegistry.h"
 #include "platform/fx/FeedbackPlayer.h"
 #include "platform/physics/Physics.h"
 #include "tests/support/TempDataFolder.h"
@@ -382,6 +383,13 @@ TEST_F(GameManagerTest, APauseHoldsThroughSlowMotionRampsUntilLiftedAndARestartL
     EXPECT_NEAR(eng::Time::TimeScale(), 0.15f, 1e-3f) << "lifted, the fight goes on at its pace";
 
     // R and T in one frame: the restart wins, and the new play cycle runs, unpaused, at scale 1.
+    // Counted by its load: a new manager may well be built at the old one's address.
+    auto mainSceneLoads = [this] {
+        return std::count_if(events.begin(), events.end(), [](const nlohmann::json& e) {
+            return e.value("event", "") == "scene_loaded" && e.value("name", "") == "Game";
+        });
+    };
+    const auto loadsBefore = mainSceneLoads();
     eng::Input::FeedKey(eng::Key::R);
     eng::Input::FeedKey(eng::Key::T);
     Frame();
@@ -389,7 +397,7 @@ TEST_F(GameManagerTest, APauseHoldsThroughSlowMotionRampsUntilLiftedAndARestartL
     EXPECT_FALSE(eng::Time::Paused());
     EXPECT_EQ(eng::Time::TimeScale(), 1.0f);
     ASSERT_NE(GameManager_Tarvo::Instance(), nullptr);
-    EXPECT_NE(GameManager_Tarvo::Instance(), gm) << "the main scene was reloaded";
+    EXPECT_EQ(mainSceneLoads(), loadsBefore + 1) << "the main scene was reloaded";
 }
 
 // However many restarts come in one frame (the Try-again button released in the frame of key R), the

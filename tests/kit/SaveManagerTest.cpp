@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -9,6 +11,7 @@
 #include <functional>
 #include <iterator>
 #include <limits>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <vector>
@@ -215,6 +218,46 @@ TEST_F(SaveManagerTest, BackgroundWritesLandWholeAndReportOnceWaitedFor) {
     SaveManager::SetBackgroundWrites(false);  // waits and reports
     EXPECT_TRUE(log.HasWarningContaining("Cannot write the save file " + SaveFile().string()));
     EXPECT_TRUE(fs::is_directory(SaveFile()));
+}
+
+// A quit with nothing new to save does not wait for the disk; anything that touched the file since
+// this copy read or wrote it gets the record written again, whole.
+TEST_F(SaveManagerTest, ABackgroundSaveOfWhatTheFileHoldsIsNotWrittenAgain) {
+    SaveManager::SetBackgroundWrites(true);
+    SaveManager::currentSave = Progress();
+    PutBytes(SaveFile(), EncodeGameData(Progress()));
+    ASSERT_TRUE(SaveManager::LoadGame());
+    auto inode = [&] {
+        struct stat st {};
+        return ::stat(SaveFile().c_str(), &st) == 0 ? st.st_ino : 0;
+    };
+    const auto readInode = inode();
+    EXPECT_TRUE(SaveManager::SaveGame());
+    SaveManager::WaitForWrites();
+    EXPECT_EQ(inode(), readInode) << "the same record as read: the file is left as it is";
+
+    SaveManager::currentSave.level = 8;
+    EXPECT_TRUE(SaveManager::SaveGame());
+    SaveManager::WaitForWrites();
+    EXPECT_NE(inode(), readInode) << "a new record replaces the file";
+    const auto writtenInode = inode();
+    EXPECT_TRUE(SaveManager::SaveGame());
+    SaveManager::WaitForWrites();
+    EXPECT_EQ(inode(), writtenInode) << "the same record as written last";
+
+    // Touched from outside (cut short here): the same record is written again.
+    fs::resize_file(SaveFile(), 10);
+    EXPECT_TRUE(SaveManager::SaveGame());
+    SaveManager::WaitForWrites();
+    GameData expected = Progress();
+    expected.level = 8;
+    EXPECT_EQ(FileBytes(SaveFile()), EncodeGameData(expected));
+    fs::remove(SaveFile());
+    EXPECT_TRUE(SaveManager::SaveGame());
+    SaveManager::SetBackgroundWrites(false);
+    EXPECT_EQ(FileBytes(SaveFile()), EncodeGameData(expected)) << "a removed file is written again";
+    EXPECT_EQ(savedPaths.size(), 5u) << "every save is reported, written or not";
+    EXPECT_TRUE(log.Warnings().empty());
 }
 
 TEST_F(SaveManagerTest, ResetSaveRestoresTheInitialRecordWithoutWriting) {

@@ -28,6 +28,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/Object.h"
 #include "platform/core/Storage.h"
+#include "platform/core/TypeRegistry.h"
 #include "platform/core/World.h"
 #include "tests/flow/screens/UiTestEnvironment.h"
 #include "tests/support/TempDataFolder.h"

@@ -33,6 +33,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/Object.h"
 #include "platform/core/Storage.h"
+#include "platform/core/TypeRegistry.h"
 #include "platform/physics/Physics.h"
 #include "tests/support/TempDataFolder.h"
 

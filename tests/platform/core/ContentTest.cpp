@@ -1,5 +1,6 @@
 #include "CoreTestSupport.h"
 #include "platform/core/ContentLibrary.h"
+#include "platform/core/TypeRegistry.h"
 
 namespace {
 enum class Mood { Calm, Angry, Sleepy };
@@ -57,10 +58,21 @@ public:
     }
 };
 
+// A component that cannot work without its partner.
+class Leash : public eng::Component {
+public:
+    Recorder* partner = nullptr;
+    Object* post = nullptr;  // optional
+    static void Describe(eng::TypeBuilder<Leash>& b) {
+        b.Field("partner", &Leash::partner).Required().Field("post", &Leash::post);
+    }
+};
+
 class ContentTest : public coretest::WorldTest {
 protected:
     ContentTest() {
         eng::TypeRegistry::RegisterComponent<Settings>("TestSettings");
+        eng::TypeRegistry::RegisterComponent<Leash>("TestLeash");
         content.Write("scenes.json", R"({"scenes": ["Good"]})");
         content.Write("layers.json", R"({"layers": ["Default", "", "", "", "", "", "Player", "Enemy"]})");
         content.Write("templates/Crate.json", R"({"root": {"name": "Crate", "active": true,
@@ -328,6 +340,56 @@ TEST_F(ContentTest, BadOverridesAndRepeatedIdsAreWarnings) {
         }
         EXPECT_NE(warnings[0].find("scenes/" + name + ".json: " + c.where), std::string::npos) << warnings[0];
     }
+}
+
+TEST_F(ContentTest, AMissingRequiredReferenceIsNamedOnceWithItsFileAndPath) {
+    content.Write("templates/Dog.json", R"({"root": {"name": "Dog", "children": [{"name": "Collar",
+        "components": [{"type": "TestLeash"}]}]}})");
+    struct Case {
+        const char* objects;
+        const char* warning;  // empty: none
+    } cases[] = {
+        {R"({"name": "Walk", "components": [{"type": "TestLeash"}]})",
+         "scenes/S0.json: /objects/0/components/0/partner: TestLeash needs \"partner\" (on the object "
+         "\"Walk\")"},
+        // In a template: the template's own file and path, the copy's place in the scene.
+        {R"({"name": "Park", "children": [{"template": "Dog"}]})",
+         "templates/Dog.json: /root/children/0/components/0/partner: TestLeash needs \"partner\" (on the "
+         "object \"Park/Dog/Collar\")"},
+        {R"({"id": "p", "components": [{"type": "TestRecorder"}, {"type": "TestLeash", "partner": "#p"}]})",
+         ""},
+        // A reference that is written but does not resolve has its own warning, and only that one.
+        {R"({"components": [{"type": "TestLeash", "partner": "#nobody"}]})",
+         "scenes/S3.json: /objects/0/components/0/partner: no object or component"},
+        // The copy's user may set it.
+        {R"({"id": "p", "components": [{"type": "TestRecorder"}], "children": [{"template": "Dog",
+            "overrides": [{"path": "Collar", "type": "TestLeash", "fields": {"partner": "#p"}}]}]})",
+         ""},
+    };
+    for (int i = 0; i < static_cast<int>(std::size(cases)); ++i) {
+        const std::string name = "S" + std::to_string(i);
+        SCOPED_TRACE(name + " " + cases[i].objects);
+        capture.Clear();
+        ASSERT_NE(Load(name, std::string(R"({"objects": [)") + cases[i].objects + "]}"), nullptr);
+        std::vector<std::string> warnings = capture.Warnings();
+        if (std::string(cases[i].warning).empty()) {
+            EXPECT_TRUE(warnings.empty()) << warnings.front();
+        } else {
+            ASSERT_EQ(warnings.size(), 1u);
+            EXPECT_NE(warnings[0].find(cases[i].warning), std::string::npos) << warnings[0];
+        }
+    }
+    // Once a run: the same mistake copied again (a pool, a restarted floor) is not repeated.
+    capture.Clear();
+    ASSERT_NE(Load("S1again", R"({"objects": [{"name": "Park", "children": [{"template": "Dog"}]}]})"),
+              nullptr);
+    ASSERT_NE(library.Instantiate(world, "Dog", nullptr), nullptr);
+    std::vector<std::string> again = capture.Warnings();
+    EXPECT_EQ(
+        std::count_if(again.begin(), again.end(),
+                      [](const std::string& w) { return w.find("Park/Dog/Collar") != std::string::npos; }),
+        0);
+    EXPECT_EQ(again.size(), 1u) << "a copy at the top of the scene is another place";
 }
 
 TEST_F(ContentTest, ReloadFromDiskReadsEditedTemplatesAgain) {

@@ -1,4 +1,5 @@
 #include "CoreTestSupport.h"
+#include "platform/core/TypeRegistry.h"
 
 namespace coretest {
 

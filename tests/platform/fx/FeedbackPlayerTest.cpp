@@ -3,6 +3,7 @@
 
 #include "FxFixture.h"
 #include "platform/camera/CameraShake.h"
+#include "platform/core/TypeRegistry.h"
 #include "platform/fx/AudioSourceComponent.h"
 #include "platform/fx/FeedbackPlayer.h"
 #include "platform/fx/ParticleSystemComponent.h"
