@@ -312,6 +312,7 @@ std::optional<FloorPlan> DrawFloorPlan(eng::ContentLibrary& library, int floor, 
     int number = 0;
     const Object* lastChoice = nullptr;
     char letter = 'a';
+    float labelsEnd = 0;  // where the last label ends, so that close ones do not run together
     for (const EnemyGroup* g : groups) {
         const Object* parent = g->GetObject().Parent();
         const Object* choice = parent && parent->GetComponent<EnableRandomEnemyGroup>() ? parent : nullptr;
@@ -328,7 +329,8 @@ std::optional<FloorPlan> DrawFloorPlan(eng::ContentLibrary& library, int floor, 
             if (auto* box = g->EnterTriggger()->GetObject().GetComponent<eng::BoxCollider>())
                 DashedFootprint(image, *box, frame, Colour::kGroupTrigger);
         const Point2 label = frame.ToPixel({xMin, 0, g->GetObject().Position().z});
-        image.Text(label.x - 6 + (letter - 'a') * 28, frame.top - 6, name, kTextSize, Colour::kGroupTrigger);
+        const float labelX = std::max(label.x - 6, labelsEnd + 6);
+        labelsEnd = labelX + image.Text(labelX, frame.top - 6, name, kTextSize, Colour::kGroupTrigger);
         if (g->Endpoint()) {
             const Point2 stop = frame.ToPixel({rideX, 0, g->Endpoint()->Position().z});
             image.FillCircle(stop.x, stop.y, 6, {255, 255, 255, 255});

@@ -10,6 +10,7 @@
 #include "gameplay/combat/Enemy.h"
 #include "gameplay/combat/EnemyBehaviours.h"
 #include "gameplay/combat/EnemyGroup.h"
+#include "gameplay/combat/EnemyReachRules.h"
 #include "gameplay/combat/EnemyShootSequence.h"
 #include "gameplay/combat/Explosive.h"
 #include "gameplay/combat/Glass.h"
@@ -92,6 +93,7 @@ void RegisterTypes() {
     eng::TypeRegistry::RegisterComponent<InGameJoystick>("InGameJoystick");
 
     AddCombatContentRules();
+    AddEnemyReachRules();
 }
 
 }  // namespace Tarvo::gameplay

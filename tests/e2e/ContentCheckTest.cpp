@@ -129,6 +129,20 @@ const std::vector<Mistake>& Mistakes() {
          },
          {"scenes/SCN_Level_1.json: /objects/",
           "/position: at index 1: the number 1e+39 is too large for a 32-bit float"}},
+        {"GroupPointInTheFloorsSpace",
+         "scenes/SCN_Level_1.json",
+         [](json& j, auto&) {
+             // An enemy's end point written in the floor's coordinates, not the group's.
+             for (json& o : j["objects"])
+                 if (o.value("template", "") == "Level/EnemyGroup")
+                     for (json& child : o["children"])
+                         if (!child.contains("template") && child.contains("position")) {
+                             child["position"][2] =
+                                 child["position"][2].get<double>() + o["position"][2].get<double>();
+                             return;
+                         }
+         },
+         {"scenes/SCN_Level_1.json: Group", " m away, at z = ", "in the group's own space"}},
         {"IntegerBeyondItsField",
          "scenes/Game.json",
          [](json& j, auto&) { Component(j, 1, 0)["levelCount"] = 10000000000LL; },
