@@ -7,8 +7,9 @@
 // screen's targets. A pointer is fine where the lifetime is plain (a component's own object, its
 // children, references authored in the same file).
 //
-// Copying is copying 12 bytes; Get() is O(1), allocates nothing, and never reads the thing itself.
-// A handle from a world that has gone resolves to nothing too.
+// Copying is copying 12 bytes. Get() allocates nothing and never reads the thing itself: one look at
+// the current world's table (or a walk over the few live worlds for a handle of another one). A
+// handle from a world that has gone resolves to nothing too.
 
 #include <cstdint>
 
