@@ -34,9 +34,7 @@ protected:
     void Start(int floor) {
         Brantik::GameData save;
         save.level = floor;
-        auto bytes = Brantik::EncodeGameData(save);
-        std::ofstream(folder / "data" / "GameSave.s", std::ios::binary)
-            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        scratch.WriteSave(save);
         CommandLine options;
         options.headless = true;
         options.dataDir = (folder / "data").string();

@@ -36,9 +36,7 @@ protected:
     void StartAndWin(int keys) {
         Brantik::GameData save;
         save.keyCount = keys;
-        auto bytes = Brantik::EncodeGameData(save);
-        std::ofstream(folder / "data" / "GameSave.s", std::ios::binary)
-            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        scratch.WriteSave(save);
         std::ofstream(folder / "input.txt") << "0.2 tap 540 960\n0.5 key E\n";
         CommandLine options;
         options.headless = true;

@@ -127,9 +127,7 @@ TEST_F(PlayCycleTest, FreshStartWinReloadAndLoopBeyondTheAuthoredLevels) {
     // From the last authored floor on, the loop picks among the later floors (5 to 12): level L's
     // scene comes from the generator seeded with L + 1.
     saved.level = 12;
-    auto bytes = Brantik::EncodeGameData(saved);
-    std::ofstream(folder / "data" / "GameSave.s", std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    scratch.WriteSave(saved);
     PlayRun loop =
         Play("0.2 tap 540 960\n0.5 key E\n1.0 key R\n1.2 tap 540 960\n1.5 key E\n2.0 key R\n", 2.3);
     std::vector<std::string> expected = {"SCN_Level_12"};

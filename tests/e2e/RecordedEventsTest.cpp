@@ -45,15 +45,21 @@ std::string WithoutFolder(std::string line, const std::string& folder) {
     return line;
 }
 
-TEST(RecordedEventsTest, TheFirstFloorPlaysAsRecorded) {
-    test_support::E2eRunFolder scratch{"tarvo-recorded"};
-    const fs::path data = scratch.path / "data";
+// The built-in player on the shipped content, headless, its events into the scratch folder.
+CommandLine AutoplayOptions(const test_support::E2eRunFolder& scratch) {
     CommandLine options;
     options.headless = true;
     options.autoplay = true;
-    options.dataDir = data.string();
+    options.dataDir = (scratch.path / "data").string();
     options.contentDir = std::string(TARVO_SOURCE_DIR) + "/content";
     options.eventsFile = (scratch.path / "events.jsonl").string();
+    return options;
+}
+
+TEST(RecordedEventsTest, TheFirstFloorPlaysAsRecorded) {
+    test_support::E2eRunFolder scratch{"tarvo-recorded"};
+    const fs::path data = scratch.path / "data";
+    CommandLine options = AutoplayOptions(scratch);
     options.frames = kFrames;
     {
         GameApp app;
@@ -85,12 +91,7 @@ TEST(RecordedEventsTest, TheFirstFloorPlaysAsRecorded) {
 TEST(RecordedEventsTest, ASecondWorldBesideTheGameLeavesItsStreamAsRecorded) {
     test_support::E2eRunFolder scratch{"tarvo-two-worlds"};
     const fs::path data = scratch.path / "data";
-    CommandLine options;
-    options.headless = true;
-    options.autoplay = true;
-    options.dataDir = data.string();
-    options.contentDir = std::string(TARVO_SOURCE_DIR) + "/content";
-    options.eventsFile = (scratch.path / "events.jsonl").string();
+    CommandLine options = AutoplayOptions(scratch);
     std::vector<nlohmann::json> previewEvents;
     {
         GameApp app;

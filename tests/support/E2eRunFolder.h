@@ -6,9 +6,12 @@
 #include <stdlib.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <system_error>
 
+#include "kit/GameData.h"
+#include "kit/SaveFormat.h"
 #include "platform/core/Log.h"
 
 namespace test_support {
@@ -24,6 +27,12 @@ struct E2eRunFolder {
         std::error_code ec;
         std::filesystem::remove_all(path, ec);
         eng::Log::SetEchoToStderr(true);
+    }
+    // Stands the run's save file on `save` (a floor, keys...) before the game reads it.
+    void WriteSave(const Brantik::GameData& save) const {
+        auto bytes = Brantik::EncodeGameData(save);
+        std::ofstream(path / "data" / "GameSave.s", std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     }
     E2eRunFolder(const E2eRunFolder&) = delete;
     E2eRunFolder& operator=(const E2eRunFolder&) = delete;
