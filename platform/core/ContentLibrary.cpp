@@ -429,12 +429,12 @@ nlohmann::json ContentLibrary::ParameterOverrides(const nlohmann::json& tree, co
                              ".json)");
             continue;
         }
-        const nlohmann::json& spec = (*parameters)[key];
-        const std::string specAt = file + ": /parameters/" + key;
-        nlohmann::json targets = spec.is_array() ? spec : nlohmann::json::array({spec});
+        const nlohmann::json& declared = (*parameters)[key];
+        const std::string declaredAt = file + ": /parameters/" + key;
+        nlohmann::json targets = declared.is_array() ? declared : nlohmann::json::array({declared});
         for (size_t i = 0; i < targets.size(); ++i) {
             const nlohmann::json& t = targets[i];
-            const std::string where = spec.is_array() ? specAt + "/" + std::to_string(i) : specAt;
+            const std::string where = declared.is_array() ? declaredAt + "/" + std::to_string(i) : declaredAt;
             nlohmann::json o = nlohmann::json::object();
             if (t.is_object() && t.contains("path")) o["path"] = t["path"];
             if (t.is_object() && t.contains("type") && t.contains("field") && t["field"].is_string()) {
