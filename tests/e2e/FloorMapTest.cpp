@@ -3,7 +3,6 @@
 // a floor or a file it cannot use is one line and exit code 2.
 
 #include <gtest/gtest.h>
-#include <png.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -26,6 +25,7 @@
 #include "platform/core/Object.h"
 #include "platform/core/World.h"
 #include "tests/support/E2eRunFolder.h"
+#include "tests/support/PngImage.h"
 
 namespace Tarvo {
 namespace {
@@ -48,9 +48,7 @@ MapRun RunTarvo(const std::string& args, const fs::path& folder) {
     return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, {std::istreambuf_iterator<char>(in), {}}};
 }
 
-struct Png {
-    int width = 0, height = 0;
-    std::vector<unsigned char> rgba;
+struct Png : test_support::PngImage {
     eng::Rgba At(eng::Point2 p) const {
         const int x = static_cast<int>(p.x), y = static_cast<int>(p.y);
         if (x < 0 || y < 0 || x >= width || y >= height) return {0, 0, 0, 0};
@@ -58,17 +56,6 @@ struct Png {
         return {c[0], c[1], c[2], c[3]};
     }
 };
-
-bool ReadPng(const fs::path& path, Png& out) {
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, path.c_str())) return false;
-    image.format = PNG_FORMAT_RGBA;
-    out.width = static_cast<int>(image.width);
-    out.height = static_cast<int>(image.height);
-    out.rgba.resize(PNG_IMAGE_SIZE(image));
-    return png_image_finish_read(&image, nullptr, out.rgba.data(), 0, nullptr) != 0;
-}
 
 // What the floor holds, read here from the scene on its own: the kind of each enemy by its behaviours.
 eng::Rgba KindColour(const Enemy& e) {
@@ -93,7 +80,7 @@ TEST_F(FloorMapTest, ThePlanShowsEachEnemyByKindAndTheLinesWhereTheFloorPutsThem
     MapRun run = RunTarvo("--map 1 '" + file.string() + "'", folder);
     ASSERT_EQ(run.exitCode, 0) << run.err;
     Png png;
-    ASSERT_TRUE(ReadPng(file, png)) << file;
+    ASSERT_TRUE(test_support::ReadPng(file, png)) << file;
 
     // The same plan drawn in this process gives the frame (where a metre of the floor lands).
     eng::ContentLibrary library(kContent);

@@ -3,7 +3,6 @@
 // same picture.
 
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -19,6 +18,8 @@
 #include "platform/core/Log.h"
 #include "platform/core/Object.h"
 
+#include "tests/support/PngImage.h"
+
 namespace Tarvo {
 namespace {
 
@@ -28,9 +29,7 @@ struct Rgb {
     int r, g, b;
 };
 
-struct Picture {
-    int width = 0, height = 0;
-    std::vector<unsigned char> rgba;
+struct Picture : test_support::PngImage {
     Rgb At(float vx, float vy) const {
         // Viewport coordinates from the bottom left; image rows from the top.
         int x = std::clamp(static_cast<int>(vx * static_cast<float>(width)), 0, width - 1);
@@ -39,17 +38,6 @@ struct Picture {
         return {p[0], p[1], p[2]};
     }
 };
-
-bool ReadPng(const fs::path& path, Picture& out) {
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, path.c_str())) return false;
-    image.format = PNG_FORMAT_RGBA;
-    out.width = static_cast<int>(image.width);
-    out.height = static_cast<int>(image.height);
-    out.rgba.resize(PNG_IMAGE_SIZE(image));
-    return png_image_finish_read(&image, nullptr, out.rgba.data(), 0, nullptr) != 0;
-}
 
 TEST(WindowScreenshotTest, TheLevelShowsItsFloorAndTheMainCharacterInBothContexts) {
     if (std::string(TARVO_WINDOW_BINARY).empty()) GTEST_SKIP() << "built without the window";
@@ -68,7 +56,7 @@ TEST(WindowScreenshotTest, TheLevelShowsItsFloorAndTheMainCharacterInBothContext
                               png.string() + " --at-frame " + std::to_string(kFrame) + " --data-dir " +
                               (folder / "window").string() + " >/dev/null 2>&1";
         ASSERT_EQ(std::system(command.c_str()), 0) << command;
-        ASSERT_TRUE(ReadPng(png, picture));
+        ASSERT_TRUE(test_support::ReadPng(png, picture));
         EXPECT_EQ(picture.width, 540);
         EXPECT_EQ(picture.height, 960);
     };
