@@ -1,9 +1,11 @@
 #include "platform/graphics/Material.h"
 
+#include <algorithm>
+#include <filesystem>
 #include <map>
 #include <memory>
+#include <string_view>
 
-#include <filesystem>
 #include <nlohmann/json.hpp>
 
 #include "platform/core/ContentLibrary.h"
@@ -97,6 +99,29 @@ std::map<std::string, std::unique_ptr<Material>, std::less<>>& Cache() {
     return cache;
 }
 
+bool IsPlainRelative(std::string_view path) {
+    if (path.empty() || path.front() == '/') return false;
+    for (std::size_t start = 0; start <= path.size();) {
+        std::size_t end = std::min(path.find('/', start), path.size());
+        std::string_view part = path.substr(start, end - start);
+        if (part.empty() || part == "." || part == "..") return false;
+        start = end + 1;
+    }
+    return true;
+}
+
+// The file's full path in normal form, so two spellings of one folder share their materials. Renderers
+// name a material each, and normalising a path costs more than the rest of the lookup: the folder is
+// normalised once, and a plain name is only joined to it.
+std::string CacheKey(const std::filesystem::path& root, const std::string& file) {
+    static std::map<std::filesystem::path::string_type, std::string> normalRoots;
+    auto [it, added] = normalRoots.try_emplace(root.native());
+    if (added) it->second = root.lexically_normal().generic_string();
+    const std::string& base = it->second;
+    if (IsPlainRelative(file) && !base.empty() && base != "." && base.back() != '/') return base + "/" + file;
+    return (root / file).lexically_normal().generic_string();
+}
+
 template <typename Table, typename ReadValue>
 bool ReadTable(Table& out, const nlohmann::json& v, LoadContext& ctx, std::string& error,
                ReadValue readValue) {
@@ -122,7 +147,7 @@ Material* Material::Load(LoadContext& ctx, std::string_view name, std::string& e
     std::string_view shortName = name;
     if (shortName.starts_with("materials/")) shortName.remove_prefix(10);
     std::string file = "materials/" + std::string(shortName) + ".json";
-    std::string key = (ctx.library.Root() / file).lexically_normal().generic_string();
+    std::string key = CacheKey(ctx.library.Root(), file);
     if (auto it = Cache().find(key); it != Cache().end()) return it->second.get();
 
     auto tree = ctx.library.ReadJson(file, error);

@@ -263,3 +263,14 @@ TEST_F(RenderServiceTest, SteadyFrameAllocatesNothing) {
 }
 
 }  // namespace
+
+TEST(Materials, OneFileIsOneMaterialHoweverItsFolderIsSpelled) {
+    const std::filesystem::path content = std::filesystem::path(TARVO_SOURCE_DIR) / "content";
+    eng::ContentLibrary plain(content), dotted(content / "."), roundabout(content / "materials" / "..");
+    eng::Material* glass = eng::Material::Load(plain, "glass");
+    ASSERT_NE(glass, nullptr);
+    EXPECT_EQ(eng::Material::Load(dotted, "glass"), glass);
+    EXPECT_EQ(eng::Material::Load(roundabout, "glass"), glass);
+    EXPECT_EQ(eng::Material::Load(plain, "../materials/glass"), glass);
+    EXPECT_NE(eng::Material::Load(plain, "wall"), glass);
+}
