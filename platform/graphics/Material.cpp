@@ -94,11 +94,17 @@ void Material::OnLoaded() {
 }
 
 namespace {
-std::map<std::string, std::unique_ptr<Material>, std::less<>>& Cache() {
-    static std::map<std::string, std::unique_ptr<Material>, std::less<>> cache;
-    return cache;
+// The materials read from one library, by file. Each library has its own, so a second world on a
+// library of its own (a content check, a floor plan) cannot recolour the game's when its skin is set.
+struct MaterialCache {
+    std::map<std::string, std::unique_ptr<Material>, std::less<>> byFile;
+};
+std::map<std::string, std::unique_ptr<Material>, std::less<>>& Cache(ContentLibrary& library) {
+    return library.Local<MaterialCache>().byFile;
 }
 
+// Renderers name a material each, and normalising a path costs more than the rest of the lookup: a
+// plain name is its own normal form.
 bool IsPlainRelative(std::string_view path) {
     if (path.empty() || path.front() == '/') return false;
     for (std::size_t start = 0; start <= path.size();) {
@@ -108,18 +114,6 @@ bool IsPlainRelative(std::string_view path) {
         start = end + 1;
     }
     return true;
-}
-
-// The file's full path in normal form, so two spellings of one folder share their materials. Renderers
-// name a material each, and normalising a path costs more than the rest of the lookup: the folder is
-// normalised once, and a plain name is only joined to it.
-std::string CacheKey(const std::filesystem::path& root, const std::string& file) {
-    static std::map<std::filesystem::path::string_type, std::string> normalRoots;
-    auto [it, added] = normalRoots.try_emplace(root.native());
-    if (added) it->second = root.lexically_normal().generic_string();
-    const std::string& base = it->second;
-    if (IsPlainRelative(file) && !base.empty() && base != "." && base.back() != '/') return base + "/" + file;
-    return (root / file).lexically_normal().generic_string();
 }
 
 template <typename Table, typename ReadValue>
@@ -147,8 +141,10 @@ Material* Material::Load(LoadContext& ctx, std::string_view name, std::string& e
     std::string_view shortName = name;
     if (shortName.starts_with("materials/")) shortName.remove_prefix(10);
     std::string file = "materials/" + std::string(shortName) + ".json";
-    std::string key = CacheKey(ctx.library.Root(), file);
-    if (auto it = Cache().find(key); it != Cache().end()) return it->second.get();
+    std::string key =
+        IsPlainRelative(file) ? file : std::filesystem::path(file).lexically_normal().generic_string();
+    auto& cache = Cache(ctx.library);
+    if (auto it = cache.find(key); it != cache.end()) return it->second.get();
 
     auto tree = ctx.library.ReadJson(file, error);
     if (!tree) return nullptr;
@@ -168,7 +164,7 @@ Material* Material::Load(LoadContext& ctx, std::string_view name, std::string& e
     if (inner.Warnings() > 0) ctx.Warn(ctx.path, "the material \"" + file + "\" has problems (logged above)");
     material->name = std::string(shortName);
     Material* raw = material.get();
-    Cache()[key] = std::move(material);
+    cache[key] = std::move(material);
     return raw;
 }
 
@@ -176,9 +172,7 @@ namespace {
 // Re-reads every material of this content folder into the object renderers already hold, so a restart
 // shows the edited colours.
 void ReloadMaterials(ContentLibrary& library) {
-    std::string prefix = (library.Root() / "materials").lexically_normal().generic_string() + "/";
-    for (auto& [key, material] : Cache()) {
-        if (!key.starts_with(prefix)) continue;
+    for (auto& [key, material] : Cache(library)) {
         std::string file = "materials/" + material->Name() + ".json";
         std::string error;
         auto tree = library.ReadJson(file, error);

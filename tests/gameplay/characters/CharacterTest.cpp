@@ -12,6 +12,7 @@
 #include "gameplay/characters/Character_Body.h"
 #include "gameplay/characters/FacesAnimations.h"
 #include "gameplay/characters/MainCharacter.h"
+#include "gameplay/combat/TapFastSequence.h"
 #include "gameplay/combat/Weapon.h"
 #include "gameplay/combat/WeaponSettings.h"
 #include "gameplay/level/LevelManager_Tarvo.h"
@@ -23,6 +24,7 @@
 #include "platform/core/Object.h"
 #include "platform/core/Storage.h"
 #include "platform/graphics/MeshRenderer.h"
+#include "tests/gameplay/support/CharacterInCode.h"
 
 namespace Tarvo {
 namespace {
@@ -98,6 +100,7 @@ TEST_F(CharacterFixture, TheMainCharactersDeathFailsTheLevelWithYouLoseAndStopsT
     eng::Object& managers = world.CreateObject("Managers");
     auto* gm = managers.AddComponent<GameManager_Tarvo>();
     managers.AddComponent<LevelManager_Tarvo>();
+    managers.AddComponent<TapFastSequence>();  // the run-up's gauge, as the main scene has it
     MainCharacter& mc = SpawnMainCharacter();
     std::vector<nlohmann::json> ends;
     eng::EventStream::SetWriter([&](const nlohmann::json& e) {
@@ -174,10 +177,8 @@ TEST_P(GroundProbeTest, RaysFindTheGroundAsDescribed) {
     ground.SetPosition(c.groundAt);
     ground.AddComponent<eng::BoxCollider>()->SetSize({0.4f, 0.2f, 0.4f});
 
-    eng::Object& body = world.CreateObject("body");
-    body.SetPosition({0, 0.0f, 0});
-    body.SetLocalScale({c.scale, c.scale, c.scale});
-    auto* b = body.AddComponent<Character_Body>();
+    Character_Body* b = fixtures::MakeCharacterInCode(world, "character").Body();
+    b->GetObject().SetLocalScale({c.scale, c.scale, c.scale});
     b->groundCheckMultipleCheck = c.multipleCheck;
     b->SetGroundMask({1u << kGround});
     world.Frame(0.02f);

@@ -19,6 +19,7 @@
 #include "gameplay/combat/EnemyBehaviours.h"
 #include "gameplay/combat/EnemyGroup.h"
 #include "gameplay/combat/EnemyShootSequence.h"
+#include "gameplay/combat/TapFastSequence.h"
 #include "gameplay/combat/Trigger.h"
 #include "gameplay/combat/Weapon.h"
 #include "gameplay/level/LevelManager_Tarvo.h"
@@ -71,7 +72,9 @@ public:  // the case tables of the suites below reach in
         pools->pools = {pool};
         poolsObject.SetActive(true);
 
-        gm = world.CreateObject("GameManager").AddComponent<GameManager_Tarvo>();
+        eng::Object& managers = world.CreateObject("GameManager");
+        gm = managers.AddComponent<GameManager_Tarvo>();
+        managers.AddComponent<TapFastSequence>();  // the run-up's gauge, as the main scene has it
         mc = Spawn<MainCharacter>("Characters/MainCharacter", {0, 0, 0});
     }
     void TearDown() override {
@@ -107,6 +110,14 @@ public:  // the case tables of the suites below reach in
         trigger->triggerOnce = true;
         auto* group = root.AddComponent<EnemyGroup>();
         group->enterTrigger = trigger;
+        auto point = [&](const char* name, float z) {
+            eng::Object& o = world.CreateObject(name, &root);
+            o.SetPosition({0, 1.2f, z});
+            return &o;
+        };
+        group->endPoint = point("EndPoint", 13);
+        group->startCamTargPoint = point("StartCamTarget", 9.8f);
+        group->endCamTargPoint = point("EndCamTarget", 17);
         group->enemies = std::move(enemies);
         root.SetActive(true);
         return *group;
@@ -125,6 +136,7 @@ public:  // the case tables of the suites below reach in
         sequence->vCamEnemyShoot = makeCam("vCamEnemyShoot");
         sequence->vCamEndGetShot = makeCam("vCamEndGetShot");
         sequence->vCamChairRiding = makeCam("vCamChairRiding");
+        sequence->vCamChairShooting = makeCam("vCamChairShooting");
         sequence->vCamChairRiding->GetObject().SetActive(true);
         sequence->camAimTarget = &world.CreateObject("CamAimTarget", &seqObject);
         seqObject.SetActive(true);
