@@ -104,7 +104,6 @@ bool GameApp::Start(const CommandLine& opts, std::string& error) {
     Brantik::PlayerSettings::Changed().Add(this, [this] { ApplySettings(); });
     settingsSubscribed = true;
     Brantik::PlayerSettings::Load();
-    eng::Input::Reset();
     if (options.autoplay) {
         std::optional<AutoPlayerSkill> skill;
         if (options.autoplaySkill) skill = AutoPlayerSkill::At(*options.autoplaySkill);

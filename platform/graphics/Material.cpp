@@ -92,9 +92,13 @@ void Material::OnLoaded() {
 }
 
 namespace {
-std::map<std::string, std::unique_ptr<Material>, std::less<>>& Cache() {
-    static std::map<std::string, std::unique_ptr<Material>, std::less<>> cache;
-    return cache;
+// The materials read from one library, by file. Each library has its own, so a second world on a
+// library of its own (a content check, a floor plan) cannot recolour the game's when its skin is set.
+struct MaterialCache {
+    std::map<std::string, std::unique_ptr<Material>, std::less<>> byFile;
+};
+std::map<std::string, std::unique_ptr<Material>, std::less<>>& Cache(ContentLibrary& library) {
+    return library.Local<MaterialCache>().byFile;
 }
 
 template <typename Table, typename ReadValue>
@@ -122,8 +126,9 @@ Material* Material::Load(LoadContext& ctx, std::string_view name, std::string& e
     std::string_view shortName = name;
     if (shortName.starts_with("materials/")) shortName.remove_prefix(10);
     std::string file = "materials/" + std::string(shortName) + ".json";
-    std::string key = (ctx.library.Root() / file).lexically_normal().generic_string();
-    if (auto it = Cache().find(key); it != Cache().end()) return it->second.get();
+    std::string key = std::filesystem::path(file).lexically_normal().generic_string();
+    auto& cache = Cache(ctx.library);
+    if (auto it = cache.find(key); it != cache.end()) return it->second.get();
 
     auto tree = ctx.library.ReadJson(file, error);
     if (!tree) return nullptr;
@@ -143,7 +148,7 @@ Material* Material::Load(LoadContext& ctx, std::string_view name, std::string& e
     if (inner.Warnings() > 0) ctx.Warn(ctx.path, "the material \"" + file + "\" has problems (logged above)");
     material->name = std::string(shortName);
     Material* raw = material.get();
-    Cache()[key] = std::move(material);
+    cache[key] = std::move(material);
     return raw;
 }
 
@@ -151,9 +156,7 @@ namespace {
 // Re-reads every material of this content folder into the object renderers already hold, so a restart
 // shows the edited colours.
 void ReloadMaterials(ContentLibrary& library) {
-    std::string prefix = (library.Root() / "materials").lexically_normal().generic_string() + "/";
-    for (auto& [key, material] : Cache()) {
-        if (!key.starts_with(prefix)) continue;
+    for (auto& [key, material] : Cache(library)) {
         std::string file = "materials/" + material->Name() + ".json";
         std::string error;
         auto tree = library.ReadJson(file, error);
