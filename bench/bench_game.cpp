@@ -33,7 +33,6 @@
 
 #include "app/GameApp.h"
 #include "flow/RegisterTypes.h"
-#include "kit/SaveManager.h"
 #include "platform/core/Log.h"
 #include "platform/physics/BulletMemory.h"
 #include "platform/physics/PhysicsWorld.h"
