@@ -99,10 +99,10 @@ bool GameApp::Start(const CommandLine& opts, std::string& error) {
     booted = true;
     world->SetContent(content.get());
     eng::EventStream::SetClock([this](nlohmann::json& line) {
-        line["frame"] = world ? world->TimeData().frameCount : 0;
-        line["game_time"] = world ? world->TimeData().gameTime : 0.0;
-        line["real_time"] = world ? world->TimeData().realTime : 0.0;
-        line["time_scale"] = world ? world->TimeData().EffectiveTimeScale() : 1.0f;
+        line["frame"] = world->TimeData().frameCount;
+        line["game_time"] = world->TimeData().gameTime;
+        line["real_time"] = world->TimeData().realTime;
+        line["time_scale"] = world->TimeData().EffectiveTimeScale();
     });
     // The player's settings drive the mixer's buses and the haptics, now and whenever they change.
     Brantik::PlayerSettings::Changed().Add(this, [this] { ApplySettings(); });
@@ -199,7 +199,6 @@ void GameApp::Step(float realDelta) {
 }
 
 void GameApp::ApplySettings() {
-    if (!world) return;
     const Brantik::PlayerSettingsData& s = Brantik::PlayerSettings::Current();
     eng::AudioMixer& mixer = eng::AudioService::Of(*world).Mixer();
     mixer.SetBusMuted(eng::AudioBus::Effects, !s.sound);
