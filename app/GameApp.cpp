@@ -12,6 +12,7 @@
 #include "kit/GameManager.h"
 #include "kit/PlayerSettings.h"
 #include "kit/SaveManager.h"
+#include "platform/anim/AnimationService.h"
 #include "platform/core/EventStream.h"
 #include "platform/core/Haptics.h"
 #include "platform/core/Input.h"
@@ -91,6 +92,9 @@ bool GameApp::Start(const CommandLine& opts, std::string& error) {
         error = (content->Root() / "scenes.json").string() + ": /scenes: the scene list is empty";
         return false;
     }
+    // Read while the first scenes build: the first objects that animate or play want them whole.
+    eng::AnimationService::Preload(content->Root() / "animation");
+    eng::AudioService::Preload(content->Root() / "sounds");
 
     booted = true;
     world->SetContent(content.get());
@@ -104,7 +108,6 @@ bool GameApp::Start(const CommandLine& opts, std::string& error) {
     Brantik::PlayerSettings::Changed().Add(this, [this] { ApplySettings(); });
     settingsSubscribed = true;
     Brantik::PlayerSettings::Load();
-    eng::Input::Reset();
     if (options.autoplay) {
         std::optional<AutoPlayerSkill> skill;
         if (options.autoplaySkill) skill = AutoPlayerSkill::At(*options.autoplaySkill);

@@ -154,7 +154,7 @@ void Enemy::Die() {
         eng::EventStream::Emit("kill", {{"who", GetObject().Name()}, {"chain", chain.chainKillCount}});
     OnKillScored().Invoke(this, chain.chainKillCount * 100);
 
-    if (_body) _body->BecomeCorpse();
+    _body->BecomeCorpse();
     chain.lastDeathTime = now;
     if (TutorialShownBy() == this)
         HideTutorial();

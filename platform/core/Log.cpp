@@ -26,6 +26,7 @@ int& NextId() {
     static int next = 1;
     return next;
 }
+thread_local LogHold* heldHere = nullptr;
 }  // namespace
 
 void Log::Debug(std::string_view tag, std::string_view text) {
@@ -40,6 +41,10 @@ void Log::Warning(std::string_view tag, std::string_view text) {
 
 void Log::Write(LogLevel level, std::string_view tag, std::string_view text) {
     if (level == LogLevel::Debug && !VerboseFlag()) return;
+    if (heldHere) {
+        heldHere->messages.push_back({level, std::string(tag), std::string(text)});
+        return;
+    }
     if (Echo()) {
         const char* name = level == LogLevel::Warning ? "warning"
                            : level == LogLevel::Info  ? "info"
@@ -73,6 +78,18 @@ void Log::SetVerbose(bool on) {
 }
 bool Log::Verbose() {
     return VerboseFlag();
+}
+
+void Log::Replay(const std::vector<LogMessage>& messages) {
+    for (const LogMessage& m : messages) Write(m.level, m.tag, m.text);
+}
+
+LogHold::LogHold() : outer(heldHere) {
+    heldHere = this;
+}
+
+LogHold::~LogHold() {
+    heldHere = outer;
 }
 
 LogCapture::LogCapture() {

@@ -103,6 +103,7 @@ protected:
         hud->TXT_score = TextUnder(hudPanel, "Score");
         hud->TXT_currency = TextUnder(hudPanel, "Currency");
         hud->currencyGroup = hud->TXT_currency->GetObject().AddComponent<eng::CanvasGroup>();
+        hud->BTN_pause = ButtonUnder(hudPanel, "Pause", {-400, 850});
         eng::RectTransform** labels[] = {&hud->RT_doubleKill, &hud->RT_tripleKill, &hud->RT_multiKill};
         const char* texts[] = {"DOUBLE", "TRIPLE", "MULTI"};
         for (int i = 0; i < 3; ++i) {
