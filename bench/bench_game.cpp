@@ -1,6 +1,7 @@
 // The shipped game, headless, as a player gets it: the built-in player plays the shipped floors from
 // a fresh save, one fixed 1/60 s frame after another, and every frame is timed and its heap
 // allocations counted.
+// The event stream is on and written to a file, as the shipped game runs it.
 // Allocations are counted at malloc itself, so every allocator underneath is seen: operator new (and
 // so the JSON library), Bullet's btAlignedAlloc and btAlloc, and plain malloc; and Bullet's recycling
 // pool counts each block it carves new. Only the frame thread
@@ -13,8 +14,7 @@
 // a loaded machine a frame can take long on the wall clock without doing more work, because the
 // thread was preempted (involuntary switches) or waited for something (voluntary ones). The worst
 // frames by each clock are listed with what they did (floor, frames since its load, allocations, and
-// the game events of that frame, taken from a second, identical run with the event stream on, so
-// that the measured run pays nothing for them).
+// the game events of that frame, taken from a second, identical run).
 // Ends with the figure lines game_frame_p50_share, game_frame_p99_share, game_frame_max_share
 // (shares of the 16.7 ms frame in wall time), the same three in thread CPU time
 // (game_frame_cpu_*), game_frame_allocs (per steady frame), reload_ms and physics_step_ratio.
@@ -294,6 +294,8 @@ Tarvo::CommandLine Options(const fs::path& data) {
     options.headless = true;
     options.autoplay = true;
     options.dataDir = data.string();
+    // The shipped game runs with its event stream, and writing it is frame work.
+    options.eventsFile = (data / "events.jsonl").string();
     return options;
 }
 
@@ -305,7 +307,7 @@ std::vector<FrameRecord> WorstBy(std::vector<FrameRecord> frames, double FrameRe
     return frames;
 }
 
-// Plays the same run again with the event stream on and keeps the event types of `wanted` frames.
+// Plays the same run again and keeps the event types of `wanted` frames.
 // The game is deterministic under the built-in player, so frame N is the same frame as measured.
 std::map<long, std::vector<std::string>> EventsOfFrames(const std::set<long>& wanted) {
     std::map<long, std::vector<std::string>> events;

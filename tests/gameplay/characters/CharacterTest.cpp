@@ -101,7 +101,8 @@ TEST_F(CharacterFixture, TheMainCharactersDeathFailsTheLevelWithYouLoseAndStopsT
     gm->GetObject().AddComponent<LevelManager_Tarvo>();
     MainCharacter& mc = SpawnMainCharacter();
     std::vector<nlohmann::json> ends;
-    eng::EventStream::SetWriter([&](const nlohmann::json& e) {
+    eng::EventStream::SetWriter([&](std::string_view line) {
+        const nlohmann::json e = nlohmann::json::parse(line);
         if (e["event"] == "level_end") ends.push_back(e);
     });
     gm->UIManager_NotifyClickStartGame();

@@ -239,7 +239,8 @@ TEST_F(EnemyTest, TheTutorialShowsOnTheFirstEnemyOnceAndIsSaved) {
 
 TEST_F(EnemyTest, TheShippedHintShowsUntilThePlayersFirstShotEvenInSlowMotion) {
     std::vector<nlohmann::json> events;
-    eng::EventStream::SetWriter([&](const nlohmann::json& e) {
+    eng::EventStream::SetWriter([&](std::string_view line) {
+        const nlohmann::json e = nlohmann::json::parse(line);
         if (e["event"] == "tutorial") events.push_back(e);
     });
     SaveManager::currentSave().hasDisplayTuto = false;

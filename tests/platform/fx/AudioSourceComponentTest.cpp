@@ -135,7 +135,8 @@ protected:
                          R"({"length": 0.2, "layers": [{"wave": "sine"}]})");
         audio = &eng::AudioService::Of(world);
         audio->UseClipsFrom(folder.root / "sounds");
-        eng::EventStream::SetWriter([this](const nlohmann::json& e) { events.push_back(e); });
+        eng::EventStream::SetWriter(
+            [this](std::string_view line) { events.push_back(nlohmann::json::parse(line)); });
     }
     void TearDown() override { eng::EventStream::SetWriter({}); }
     std::vector<std::string> Sounds() const {
