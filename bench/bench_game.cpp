@@ -34,9 +34,9 @@
 #include <ctime>
 #include <filesystem>
 #include <map>
-#include <nlohmann/json.hpp>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/GameApp.h"
@@ -307,6 +307,15 @@ std::vector<FrameRecord> WorstBy(std::vector<FrameRecord> frames, double FrameRe
     return frames;
 }
 
+// The "event" field of a line of the stream.
+std::string EventType(std::string_view line) {
+    constexpr std::string_view key = "\"event\":\"";
+    const std::size_t at = line.find(key);
+    if (at == std::string_view::npos) return "?";
+    const std::size_t from = at + key.size();
+    return std::string(line.substr(from, line.find('"', from) - from));
+}
+
 // Plays the same run again and keeps the event types of `wanted` frames.
 // The game is deterministic under the built-in player, so frame N is the same frame as measured.
 std::map<long, std::vector<std::string>> EventsOfFrames(const std::set<long>& wanted) {
@@ -319,8 +328,8 @@ std::map<long, std::vector<std::string>> EventsOfFrames(const std::set<long>& wa
         std::string error;
         if (!app.Start(Options(data), error)) return events;
         app.World().MakeCurrent();
-        eng::EventStream::SetWriter([&](const nlohmann::json& line) {
-            if (wanted.count(current)) events[current].push_back(line.value("event", std::string("?")));
+        eng::EventStream::SetWriter([&](std::string_view line) {
+            if (wanted.count(current)) events[current].push_back(EventType(line));
         });
         for (long f = 0; f <= *wanted.rbegin(); ++f) {
             current = f;
