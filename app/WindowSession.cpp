@@ -128,6 +128,12 @@ bool WindowSession::Frame() {
         return false;
     }
     backend.Present();
+    // The start-up benchmark times this line's arrival: exec to the first frame shown, without the
+    // quit and the teardown that follow.
+    if (options.benchFrames && framesShown == 1) {
+        std::puts("first frame shown");
+        std::fflush(stdout);
+    }
     if (options.benchFrames && app.FramesRun() >= options.benchFrameCount) {
         double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - benchStart).count();
         double fps = static_cast<double>(app.FramesRun()) / seconds;
