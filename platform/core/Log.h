@@ -1,7 +1,8 @@
 #pragma once
 // The engine's log: debug lines, information and warnings, each with a subsystem tag ("save",
 // "content", ...). Messages go to standard error and to every added sink (the event stream, test
-// captures). Debug lines are dropped unless the log is verbose (--verbose). Main thread only.
+// captures). Debug lines are dropped unless the log is verbose (--verbose). Any thread may write;
+// sinks are called on the writing thread. Adding and removing sinks and the settings: main thread.
 
 #include <functional>
 #include <string>
@@ -35,6 +36,16 @@ public:
     // Debug lines on or off (off by default).
     static void SetVerbose(bool on);
     static bool Verbose();
+
+    // Messages written on this thread while one lives reach standard error only, not the sinks:
+    // the window opens on one thread while the game, whose sinks those are, loads on another.
+    class SinksMutedOnThisThread {
+    public:
+        SinksMutedOnThisThread();
+        ~SinksMutedOnThisThread();
+        SinksMutedOnThisThread(const SinksMutedOnThisThread&) = delete;
+        SinksMutedOnThisThread& operator=(const SinksMutedOnThisThread&) = delete;
+    };
 };
 
 // Records every message while it lives; for tests and for --check-content.
