@@ -53,13 +53,14 @@ bool SdlBackend::SaveScreenshot(const std::string& path) {
     return WritePng(path, pixels, width, height);
 }
 
-bool SdlBackend::StartAudio(AudioOut::Mixer mixer) {
-    if (!wantAudio) return false;
-    // AudioOut logs why it failed; one try is enough for a session.
-    if (audioWarned) return false;
-    bool ok = audio.Open(std::move(mixer));
-    audioWarned = !ok;
-    return ok;
+void SdlBackend::StartAudio(AudioOut::Mixer mixer) {
+    if (!wantAudio) return;
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+    // A page without threads opens it at once.
+    audio.Open(std::move(mixer));
+#else
+    audio.OpenInBackground(std::move(mixer));
+#endif
 }
 
 }  // namespace eng
