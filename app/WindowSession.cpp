@@ -9,6 +9,7 @@
 #include "platform/core/HeapCount.h"
 #include "platform/core/Input.h"
 #include "platform/core/Log.h"
+#include "platform/core/Storage.h"
 #include "platform/fx/AudioService.h"
 #include "platform/fx/ParticleService.h"
 #include "platform/fx/ParticleSystemComponent.h"
@@ -51,6 +52,11 @@ bool WindowSession::Open(const CommandLine& opts, int& code, eng::BackendOptions
     backendOptions.window.vsync = !options.benchFrames;
     backendOptions.window.gles = options.gles;
     backendOptions.fontFolder = DefaultFontFolder();
+    // Beside the save; the folder is the one the game is about to use.
+    backendOptions.pictureCacheFile = ((options.dataDir.empty() ? eng::Storage::DefaultDataFolder()
+                                                                : std::filesystem::path(options.dataDir)) /
+                                       "pictures.cache")
+                                          .string();
     std::string error;
     bool windowOpen = false, started = false;
     if (kLoadWhileTheWindowOpens) {

@@ -17,6 +17,7 @@ bool SdlBackend::Open(const BackendOptions& options) {
     renderer = std::make_unique<GlRenderer>();
     renderer->SetShadowMapSize(options.shadowMapSize);
     renderer->SetFontFolder(options.fontFolder);
+    renderer->SetPictureCacheFile(options.pictureCacheFile);
     if (!renderer->Init()) {
         std::fprintf(stderr, "tarvo: the renderer could not start on this display (see the log above)\n");
         Close();

@@ -19,8 +19,9 @@ struct BackendOptions {
     WindowOptions window;
     bool audio = true;
     bool haptics = true;
-    int shadowMapSize = 1024;  // texels a side
-    std::string fontFolder;    // the game's own font folder, if it has one
+    int shadowMapSize = 1024;      // texels a side
+    std::string fontFolder;        // the game's own font folder, if it has one
+    std::string pictureCacheFile;  // where the baked pictures are kept between starts, if anywhere
 };
 
 class SdlBackend {
