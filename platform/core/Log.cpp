@@ -15,11 +15,6 @@ std::vector<SinkEntry>& Sinks() {
     static std::vector<SinkEntry> sinks;
     return sinks;
 }
-std::mutex& SinksMutex() {
-    static std::mutex mutex;
-    return mutex;
-}
-thread_local int sinksMutedHere = 0;
 bool& Echo() {
     static bool echo = true;
     return echo;
@@ -32,6 +27,12 @@ int& NextId() {
     static int next = 1;
     return next;
 }
+std::mutex& SinksMutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+thread_local LogHold* heldHere = nullptr;
+thread_local int sinksMutedHere = 0;
 }  // namespace
 
 void Log::Debug(std::string_view tag, std::string_view text) {
@@ -46,6 +47,10 @@ void Log::Warning(std::string_view tag, std::string_view text) {
 
 void Log::Write(LogLevel level, std::string_view tag, std::string_view text) {
     if (level == LogLevel::Debug && !VerboseFlag()) return;
+    if (heldHere) {
+        heldHere->messages.push_back({level, std::string(tag), std::string(text)});
+        return;
+    }
     if (Echo()) {
         const char* name = level == LogLevel::Warning ? "warning"
                            : level == LogLevel::Info  ? "info"
@@ -88,11 +93,23 @@ bool Log::Verbose() {
     return VerboseFlag();
 }
 
+void Log::Replay(const std::vector<LogMessage>& messages) {
+    for (const LogMessage& m : messages) Write(m.level, m.tag, m.text);
+}
+
 Log::SinksMutedOnThisThread::SinksMutedOnThisThread() {
     ++sinksMutedHere;
 }
 Log::SinksMutedOnThisThread::~SinksMutedOnThisThread() {
     --sinksMutedHere;
+}
+
+LogHold::LogHold() : outer(heldHere) {
+    heldHere = this;
+}
+
+LogHold::~LogHold() {
+    heldHere = outer;
 }
 
 LogCapture::LogCapture() {

@@ -3,7 +3,7 @@
 #include <SDL.h>
 
 #include "platform/core/Log.h"
-#include "platform/sdl/PngWriter.h"
+#include "platform/image/PngFile.h"
 
 namespace eng {
 
@@ -51,7 +51,10 @@ bool SdlBackend::SaveScreenshot(const std::string& path) {
         Log::Warning("render", "screenshot " + path + ": the frame could not be read back");
         return false;
     }
-    return WritePng(path, pixels, width, height);
+    std::string error;
+    if (WritePng(path, pixels, width, height, false, error)) return true;
+    Log::Warning("render", "screenshot " + error);
+    return false;
 }
 
 void SdlBackend::StartAudio(AudioOut::Mixer mixer) {
