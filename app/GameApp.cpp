@@ -2,6 +2,8 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <iostream>
 #include <system_error>
@@ -248,11 +250,17 @@ GameApp::QuitSignals::~QuitSignals() {
     std::signal(SIGTERM, SIG_DFL);
 }
 
-int RunHeadlessGame(const CommandLine& options, std::string& error) {
+int RunHeadlessGame(const CommandLine& options, std::string& error, AfterRun after) {
     GameApp::QuitSignals signals;
-    GameApp app;
-    if (!app.Start(options, error)) return 2;
-    return app.RunHeadless();
+    auto app = std::make_unique<GameApp>();
+    if (!app->Start(options, error)) return 2;
+    int code = app->RunHeadless();
+    if (after == AfterRun::ExitProcess) {
+        std::cout.flush();
+        std::fflush(nullptr);
+        std::_Exit(code);
+    }
+    return code;
 }
 
 int GameApp::RunHeadless() {
