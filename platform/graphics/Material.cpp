@@ -1,9 +1,11 @@
 #include "platform/graphics/Material.h"
 
+#include <algorithm>
+#include <filesystem>
 #include <map>
 #include <memory>
+#include <string_view>
 
-#include <filesystem>
 #include <nlohmann/json.hpp>
 
 #include "platform/core/ContentLibrary.h"
@@ -101,6 +103,19 @@ std::map<std::string, std::unique_ptr<Material>, std::less<>>& Cache(ContentLibr
     return library.Local<MaterialCache>().byFile;
 }
 
+// Renderers name a material each, and normalising a path costs more than the rest of the lookup: a
+// plain name is its own normal form.
+bool IsPlainRelative(std::string_view path) {
+    if (path.empty() || path.front() == '/') return false;
+    for (std::size_t start = 0; start <= path.size();) {
+        std::size_t end = std::min(path.find('/', start), path.size());
+        std::string_view part = path.substr(start, end - start);
+        if (part.empty() || part == "." || part == "..") return false;
+        start = end + 1;
+    }
+    return true;
+}
+
 template <typename Table, typename ReadValue>
 bool ReadTable(Table& out, const nlohmann::json& v, LoadContext& ctx, std::string& error,
                ReadValue readValue) {
@@ -126,7 +141,8 @@ Material* Material::Load(LoadContext& ctx, std::string_view name, std::string& e
     std::string_view shortName = name;
     if (shortName.starts_with("materials/")) shortName.remove_prefix(10);
     std::string file = "materials/" + std::string(shortName) + ".json";
-    std::string key = std::filesystem::path(file).lexically_normal().generic_string();
+    std::string key =
+        IsPlainRelative(file) ? file : std::filesystem::path(file).lexically_normal().generic_string();
     auto& cache = Cache(ctx.library);
     if (auto it = cache.find(key); it != cache.end()) return it->second.get();
 

@@ -343,7 +343,8 @@ TEST_F(ScreenFlowTest, KillLabelsFollowTheChainAndShrinkTheOnesStillShowing) {
 
 TEST_F(ScreenFlowTest, AChainOfEnemyKillsShowsItsLabelAndTellsTheEventStream) {
     std::vector<nlohmann::json> events;
-    eng::EventStream::SetWriter([&](const nlohmann::json& e) { events.push_back(e); });
+    eng::EventStream::SetWriter(
+        [&](std::string_view line) { events.push_back(nlohmann::json::parse(line)); });
     Build();
     Frame();
     manager->ScreenStart_NotifyOutroEnd();

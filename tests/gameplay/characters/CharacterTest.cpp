@@ -12,7 +12,6 @@
 #include "gameplay/characters/Character_Body.h"
 #include "gameplay/characters/FacesAnimations.h"
 #include "gameplay/characters/MainCharacter.h"
-#include "gameplay/combat/TapFastSequence.h"
 #include "gameplay/combat/Weapon.h"
 #include "gameplay/combat/WeaponSettings.h"
 #include "gameplay/level/LevelManager_Tarvo.h"
@@ -25,6 +24,7 @@
 #include "platform/core/Storage.h"
 #include "platform/graphics/MeshRenderer.h"
 #include "tests/gameplay/support/CharacterInCode.h"
+#include "tests/support/GameManagerInCode.h"
 
 namespace Tarvo {
 namespace {
@@ -97,13 +97,12 @@ TEST_F(CharacterFixture, DeathListenersRunInOrderBeforeIsDeadAndOnlyOnce) {
 }
 
 TEST_F(CharacterFixture, TheMainCharactersDeathFailsTheLevelWithYouLoseAndStopsTheBody) {
-    eng::Object& managers = world.CreateObject("Managers");
-    auto* gm = managers.AddComponent<GameManager_Tarvo>();
-    managers.AddComponent<LevelManager_Tarvo>();
-    managers.AddComponent<TapFastSequence>();  // the run-up's gauge, as the main scene has it
+    auto* gm = &fixtures::MakeGameManagerInCode(world);
+    gm->GetObject().AddComponent<LevelManager_Tarvo>();
     MainCharacter& mc = SpawnMainCharacter();
     std::vector<nlohmann::json> ends;
-    eng::EventStream::SetWriter([&](const nlohmann::json& e) {
+    eng::EventStream::SetWriter([&](std::string_view line) {
+        const nlohmann::json e = nlohmann::json::parse(line);
         if (e["event"] == "level_end") ends.push_back(e);
     });
     gm->UIManager_NotifyClickStartGame();

@@ -10,7 +10,6 @@
 #include "gameplay/characters/MainCharacter.h"
 #include "gameplay/combat/Enemy.h"
 #include "gameplay/combat/EnemyBehaviours.h"
-#include "gameplay/combat/TapFastSequence.h"
 #include "gameplay/player/Chair.h"
 #include "kit/SaveManager.h"
 #include "platform/core/ContentLibrary.h"
@@ -18,6 +17,7 @@
 #include "platform/core/Object.h"
 #include "platform/core/Storage.h"
 #include "platform/physics/Physics.h"
+#include "tests/support/GameManagerInCode.h"
 #include "tests/support/TempDataFolder.h"
 
 namespace Tarvo {
@@ -43,9 +43,7 @@ protected:
         floor.SetPosition({0, -0.5f, 0});
         floor.AddComponent<eng::BoxCollider>()->SetSize({60, 1, 60});
 
-        eng::Object& managers = world.CreateObject("GameManager");
-        managers.AddComponent<GameManager_Tarvo>();
-        managers.AddComponent<TapFastSequence>();  // the run-up's gauge, as the main scene has it
+        fixtures::MakeGameManagerInCode(world);
         eng::Object* player = content.Instantiate(world, "Characters/MainCharacter", nullptr);
         ASSERT_NE(player, nullptr);
         player->SetPosition(kPlayerAt);

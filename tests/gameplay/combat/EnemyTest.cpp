@@ -19,7 +19,6 @@
 #include "gameplay/combat/EnemyBehaviours.h"
 #include "gameplay/combat/EnemyGroup.h"
 #include "gameplay/combat/EnemyShootSequence.h"
-#include "gameplay/combat/TapFastSequence.h"
 #include "gameplay/combat/Trigger.h"
 #include "gameplay/combat/Weapon.h"
 #include "gameplay/level/LevelManager_Tarvo.h"
@@ -34,6 +33,7 @@
 #include "platform/core/Storage.h"
 #include "platform/graphics/MeshRenderer.h"
 #include "platform/physics/Physics.h"
+#include "tests/support/GameManagerInCode.h"
 #include "tests/support/TempDataFolder.h"
 
 namespace Tarvo {
@@ -72,9 +72,7 @@ public:  // the case tables of the suites below reach in
         pools->pools = {pool};
         poolsObject.SetActive(true);
 
-        eng::Object& managers = world.CreateObject("GameManager");
-        gm = managers.AddComponent<GameManager_Tarvo>();
-        managers.AddComponent<TapFastSequence>();  // the run-up's gauge, as the main scene has it
+        gm = &fixtures::MakeGameManagerInCode(world);
         mc = Spawn<MainCharacter>("Characters/MainCharacter", {0, 0, 0});
     }
     void TearDown() override {
@@ -241,7 +239,8 @@ TEST_F(EnemyTest, TheTutorialShowsOnTheFirstEnemyOnceAndIsSaved) {
 
 TEST_F(EnemyTest, TheShippedHintShowsUntilThePlayersFirstShotEvenInSlowMotion) {
     std::vector<nlohmann::json> events;
-    eng::EventStream::SetWriter([&](const nlohmann::json& e) {
+    eng::EventStream::SetWriter([&](std::string_view line) {
+        const nlohmann::json e = nlohmann::json::parse(line);
         if (e["event"] == "tutorial") events.push_back(e);
     });
     SaveManager::currentSave().hasDisplayTuto = false;

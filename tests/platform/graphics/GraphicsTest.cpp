@@ -280,3 +280,12 @@ TEST_F(RenderServiceTest, SteadyFrameAllocatesNothing) {
 }
 
 }  // namespace
+
+TEST(Materials, OneFileIsOneMaterialHoweverItsNameIsSpelled) {
+    eng::ContentLibrary library(std::filesystem::path(TARVO_SOURCE_DIR) / "content");
+    eng::Material* glass = eng::Material::Load(library, "glass");
+    ASSERT_NE(glass, nullptr);
+    for (const char* spelling : {"materials/glass", "./glass", "../materials/glass", "nothing/../glass"})
+        EXPECT_EQ(eng::Material::Load(library, spelling), glass) << spelling;
+    EXPECT_NE(eng::Material::Load(library, "wall"), glass);
+}
