@@ -2,6 +2,8 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <iostream>
 #include <system_error>
@@ -101,12 +103,10 @@ bool GameApp::Start(const CommandLine& opts, std::string& error) {
     world->SetContent(content.get());
     eng::EventStream::SetClock([this] {
         eng::EventStamp stamp;
-        if (world) {
-            stamp.frame = world->TimeData().frameCount;
-            stamp.gameTime = world->TimeData().gameTime;
-            stamp.realTime = world->TimeData().realTime;
-            stamp.timeScale = world->TimeData().EffectiveTimeScale();
-        }
+        stamp.frame = world->TimeData().frameCount;
+        stamp.gameTime = world->TimeData().gameTime;
+        stamp.realTime = world->TimeData().realTime;
+        stamp.timeScale = world->TimeData().EffectiveTimeScale();
         return stamp;
     });
     // The player's settings drive the mixer's buses and the haptics, now and whenever they change.
@@ -204,7 +204,6 @@ void GameApp::Step(float realDelta) {
 }
 
 void GameApp::ApplySettings() {
-    if (!world) return;
     const Brantik::PlayerSettingsData& s = Brantik::PlayerSettings::Current();
     eng::AudioMixer& mixer = eng::AudioService::Of(*world).Mixer();
     mixer.SetBusMuted(eng::AudioBus::Effects, !s.sound);
@@ -248,11 +247,17 @@ GameApp::QuitSignals::~QuitSignals() {
     std::signal(SIGTERM, SIG_DFL);
 }
 
-int RunHeadlessGame(const CommandLine& options, std::string& error) {
+int RunHeadlessGame(const CommandLine& options, std::string& error, AfterRun after) {
     GameApp::QuitSignals signals;
-    GameApp app;
-    if (!app.Start(options, error)) return 2;
-    return app.RunHeadless();
+    auto app = std::make_unique<GameApp>();
+    if (!app->Start(options, error)) return 2;
+    int code = app->RunHeadless();
+    if (after == AfterRun::ExitProcess) {
+        std::cout.flush();
+        std::fflush(nullptr);
+        std::_Exit(code);
+    }
+    return code;
 }
 
 int GameApp::RunHeadless() {

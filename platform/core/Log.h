@@ -1,8 +1,8 @@
 #pragma once
 // The engine's log: debug lines, information and warnings, each with a subsystem tag ("save",
 // "content", ...). Messages go to standard error and to every added sink (the event stream, test
-// captures). Debug lines are dropped unless the log is verbose (--verbose). Main thread only, except
-// that a thread holding its messages (LogHold) may write.
+// captures). Debug lines are dropped unless the log is verbose (--verbose). Any thread may write;
+// sinks are called on the writing thread. Adding and removing sinks and the settings: main thread.
 
 #include <functional>
 #include <string>
@@ -38,6 +38,16 @@ public:
     static bool Verbose();
     // Writes messages held by a LogHold, in their order, as if they were written now.
     static void Replay(const std::vector<LogMessage>& messages);
+
+    // Messages written on this thread while one lives reach standard error only, not the sinks:
+    // the window opens on one thread while the game, whose sinks those are, loads on another.
+    class SinksMutedOnThisThread {
+    public:
+        SinksMutedOnThisThread();
+        ~SinksMutedOnThisThread();
+        SinksMutedOnThisThread(const SinksMutedOnThisThread&) = delete;
+        SinksMutedOnThisThread& operator=(const SinksMutedOnThisThread&) = delete;
+    };
 };
 
 // While it lives, the messages written on the thread that made it are kept here instead of written:

@@ -17,6 +17,7 @@ bool SdlBackend::Open(const BackendOptions& options) {
     renderer = std::make_unique<GlRenderer>();
     renderer->SetShadowMapSize(options.shadowMapSize);
     renderer->SetFontFolder(options.fontFolder);
+    renderer->SetPictureCacheFile(options.pictureCacheFile);
     if (!renderer->Init()) {
         std::fprintf(stderr, "tarvo: the renderer could not start on this display (see the log above)\n");
         Close();
@@ -56,13 +57,14 @@ bool SdlBackend::SaveScreenshot(const std::string& path) {
     return false;
 }
 
-bool SdlBackend::StartAudio(AudioOut::Mixer mixer) {
-    if (!wantAudio) return false;
-    // AudioOut logs why it failed; one try is enough for a session.
-    if (audioWarned) return false;
-    bool ok = audio.Open(std::move(mixer));
-    audioWarned = !ok;
-    return ok;
+void SdlBackend::StartAudio(AudioOut::Mixer mixer) {
+    if (!wantAudio) return;
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+    // A page without threads opens it at once.
+    audio.Open(std::move(mixer));
+#else
+    audio.OpenInBackground(std::move(mixer));
+#endif
 }
 
 }  // namespace eng
