@@ -35,6 +35,7 @@
 #include "platform/core/Object.h"
 #include "platform/physics/BulletMemory.h"
 #include "platform/physics/Physics.h"
+#include "tests/gameplay/support/CharacterInCode.h"
 #include "tests/support/AllocationCounter.h"
 
 // The counting operator new below is malloc underneath, which GCC takes for a mismatch when it
@@ -60,6 +61,7 @@ namespace {
 constexpr float kFrame = 1.0f / 60.0f;
 constexpr int kShotsPerFrame = 3;
 constexpr int kLanes = 13;  // aim points across the row, on the capsules and between them
+constexpr int kPlayerLayer = 6;
 constexpr int kEnemyLayer = 7;
 constexpr int kPropsLayer = 12;
 constexpr int kGroundLayer = 10;
@@ -90,11 +92,13 @@ public:
         MakeBox(kPropsLayer, {0, 2, 10}, {12, 4, 0.5f});
         MakeBox(kGroundLayer, {0, -0.25f, 5}, {12, 0.5f, 14});
 
-        eng::Object& shooter = world.CreateObject("shooter");
-        shooter.AddComponent<Tarvo::Character>();
+        // On the player's layer, which the player's bullets pass through.
+        eng::Object& shooter =
+            Tarvo::fixtures::MakeCharacterInCode(world, "shooter", {}, kPlayerLayer).GetObject();
         eng::Object& gun = world.CreateObject("gun", &shooter);
         gun.SetPosition({0, 1.2f, 0});
         weapon = gun.AddComponent<Tarvo::Weapon>();
+        weapon->muzzleTransform = &gun;
         weapon->_settings = content.LoadAsset<Tarvo::WeaponSettings>("Weapons/Pistol");
 
         world.Frame(kFrame);  // first frame: the pools fill
@@ -173,17 +177,7 @@ private:
     }
 
     void MakeCharacter(float x, float z) {
-        eng::Object& root = world.CreateObject("enemy");
-        root.AddComponent<Tarvo::Character>();
-        eng::Object& body = world.CreateObject("Body", &root);
-        body.SetLayer(kEnemyLayer);
-        body.SetPosition({x, 0, z});
-        body.AddComponent<eng::RigidBody>()->SetKinematic(true);
-        auto* capsule = body.AddComponent<eng::CapsuleCollider>();
-        capsule->SetRadius(0.25f);
-        capsule->SetHeight(1.8f);
-        capsule->SetCenter({0, 0.9f, 0});
-        body.AddComponent<Tarvo::Character_Body>();
+        Tarvo::fixtures::MakeCharacterInCode(world, "enemy", {x, 0, z}, kEnemyLayer);
     }
     void MakeBox(int layer, eng::Vec3 at, eng::Vec3 size) {
         eng::Object& box = world.CreateObject("box");
