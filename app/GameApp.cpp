@@ -2,9 +2,10 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <iostream>
-#include <nlohmann/json.hpp>
 #include <system_error>
 #include <thread>
 
@@ -12,6 +13,7 @@
 #include "kit/GameManager.h"
 #include "kit/PlayerSettings.h"
 #include "kit/SaveManager.h"
+#include "platform/anim/AnimationService.h"
 #include "platform/core/EventStream.h"
 #include "platform/core/Haptics.h"
 #include "platform/core/Input.h"
@@ -51,8 +53,8 @@ bool GameApp::Start(const CommandLine& opts, std::string& error) {
 
     if (!options.eventsFile.empty()) {
         if (options.eventsFile == "-") {
-            eng::EventStream::SetWriter([](const nlohmann::json& line) {
-                std::cout << eng::EventStream::Format(line) << '\n' << std::flush;
+            eng::EventStream::SetWriter([](std::string_view line) {
+                std::cout << line << '\n' << std::flush;
             });
         } else {
             eventsFile.open(options.eventsFile, std::ios::trunc);
@@ -60,8 +62,8 @@ bool GameApp::Start(const CommandLine& opts, std::string& error) {
                 error = "--events: cannot write " + options.eventsFile;
                 return false;
             }
-            eng::EventStream::SetWriter([this](const nlohmann::json& line) {
-                eventsFile << eng::EventStream::Format(line) << '\n' << std::flush;
+            eng::EventStream::SetWriter([this](std::string_view line) {
+                eventsFile << line << '\n' << std::flush;
             });
         }
         warningSink = eng::Log::AddSink([](const eng::LogMessage& m) {
@@ -83,6 +85,8 @@ bool GameApp::Start(const CommandLine& opts, std::string& error) {
     if (options.floor && !StartOnFloor(*options.floor, error)) return false;
     // Before anything is loaded: the first draws of a run come from the seed.
     if (options.seed) eng::Random::Seed(static_cast<std::int32_t>(*options.seed));
+    // The world's generator is made now, not at the first draw in the middle of a level.
+    eng::Random::GetState();
 
     content = std::make_unique<eng::ContentLibrary>(options.contentDir.empty() ? DefaultContentFolder()
                                                                                : options.contentDir);
@@ -91,20 +95,26 @@ bool GameApp::Start(const CommandLine& opts, std::string& error) {
         error = (content->Root() / "scenes.json").string() + ": /scenes: the scene list is empty";
         return false;
     }
+    // Read while the first scenes build: the first objects that animate or play want them whole.
+    eng::AnimationService::Preload(content->Root() / "animation");
+    eng::AudioService::Preload(content->Root() / "sounds");
 
     booted = true;
     world->SetContent(content.get());
-    eng::EventStream::SetClock([this](nlohmann::json& line) {
-        line["frame"] = world ? world->TimeData().frameCount : 0;
-        line["game_time"] = world ? world->TimeData().gameTime : 0.0;
-        line["real_time"] = world ? world->TimeData().realTime : 0.0;
-        line["time_scale"] = world ? world->TimeData().EffectiveTimeScale() : 1.0f;
+    eng::EventStream::SetClock([this] {
+        eng::EventStamp stamp;
+        if (world) {
+            stamp.frame = world->TimeData().frameCount;
+            stamp.gameTime = world->TimeData().gameTime;
+            stamp.realTime = world->TimeData().realTime;
+            stamp.timeScale = world->TimeData().EffectiveTimeScale();
+        }
+        return stamp;
     });
     // The player's settings drive the mixer's buses and the haptics, now and whenever they change.
     Brantik::PlayerSettings::Changed().Add(this, [this] { ApplySettings(); });
     settingsSubscribed = true;
     Brantik::PlayerSettings::Load();
-    eng::Input::Reset();
     if (options.autoplay) {
         std::optional<AutoPlayerSkill> skill;
         if (options.autoplaySkill) skill = AutoPlayerSkill::At(*options.autoplaySkill);
@@ -240,11 +250,17 @@ GameApp::QuitSignals::~QuitSignals() {
     std::signal(SIGTERM, SIG_DFL);
 }
 
-int RunHeadlessGame(const CommandLine& options, std::string& error) {
+int RunHeadlessGame(const CommandLine& options, std::string& error, AfterRun after) {
     GameApp::QuitSignals signals;
-    GameApp app;
-    if (!app.Start(options, error)) return 2;
-    return app.RunHeadless();
+    auto app = std::make_unique<GameApp>();
+    if (!app->Start(options, error)) return 2;
+    int code = app->RunHeadless();
+    if (after == AfterRun::ExitProcess) {
+        std::cout.flush();
+        std::fflush(nullptr);
+        std::_Exit(code);
+    }
+    return code;
 }
 
 int GameApp::RunHeadless() {

@@ -85,9 +85,16 @@ private:
     bool settingsSubscribed = false;
 };
 
+// What follows a headless run's quit (by then the game has saved and its files are written whole).
+enum class AfterRun {
+    TearDown,     // the world is torn down and the call returns
+    ExitProcess,  // the process ends with the exit code at once: the system takes the memory back
+                  // faster than tearing the world down object by object gives it back
+};
+
 // The headless game as main runs it: the quit signals are caught from before the boot, so one that
 // comes while the game is still loading ends it through the ordinary quit, which saves. Returns the
 // exit code; 2 with `error` set when the game cannot start.
-int RunHeadlessGame(const CommandLine& options, std::string& error);
+int RunHeadlessGame(const CommandLine& options, std::string& error, AfterRun after = AfterRun::TearDown);
 
 }  // namespace Tarvo

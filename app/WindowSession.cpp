@@ -2,11 +2,14 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <thread>
 
 #include "kit/PlayerSettings.h"
 #include "platform/core/Haptics.h"
 #include "platform/core/HeapCount.h"
 #include "platform/core/Input.h"
+#include "platform/core/Log.h"
+#include "platform/core/Storage.h"
 #include "platform/fx/AudioService.h"
 #include "platform/fx/ParticleService.h"
 #include "platform/fx/ParticleSystemComponent.h"
@@ -15,6 +18,12 @@
 namespace Tarvo {
 
 namespace {
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+constexpr bool kLoadWhileTheWindowOpens = false;  // a page without threads does one after the other
+#else
+constexpr bool kLoadWhileTheWindowOpens = true;
+#endif
+
 // Particles join the frame as camera-facing quads.
 void DrawParticles(eng::World& world, eng::RenderFrame& frame) {
     auto* particles = world.FindService<eng::ParticleService>();
@@ -43,14 +52,38 @@ bool WindowSession::Open(const CommandLine& opts, int& code, eng::BackendOptions
     backendOptions.window.vsync = !options.benchFrames;
     backendOptions.window.gles = options.gles;
     backendOptions.fontFolder = DefaultFontFolder();
-    if (!backend.Open(backendOptions)) {
+    // Beside the save; the folder is the one the game is about to use.
+    backendOptions.pictureCacheFile = ((options.dataDir.empty() ? eng::Storage::DefaultDataFolder()
+                                                                : std::filesystem::path(options.dataDir)) /
+                                       "pictures.cache")
+                                          .string();
+    std::string error;
+    bool windowOpen = false, started = false;
+    if (kLoadWhileTheWindowOpens) {
+        // The game loads on another thread while the window, its context and the renderer start:
+        // only the drawing needs this one. Until the window tells its own size the game sees the
+        // asked one; the window touches nothing of the game's meanwhile.
+        eng::Screen::SetSize(eng::Screen::GameWidthFor(options.windowWidth, options.windowHeight),
+                             options.windowHeight);
+        backendOptions.window.holdGameSize = true;
+        std::thread loader([&] { started = app.Start(options, error); });
+        {
+            eng::Log::SinksMutedOnThisThread beforeTheGameIsUp;
+            windowOpen = backend.Open(backendOptions);
+        }
+        loader.join();
+        app.World().MakeCurrent();
+        if (windowOpen) backend.Window().TellGameSize();
+    } else {
+        windowOpen = backend.Open(backendOptions);
+        started = windowOpen && app.Start(options, error);
+    }
+    if (!windowOpen) {
         std::fprintf(stderr, "tarvo: no window could be opened (no display?); run it with --headless\n");
         code = 2;
         return false;
     }
-
-    std::string error;
-    if (!app.Start(options, error)) {
+    if (!started) {
         std::fprintf(stderr, "tarvo: %s\n", error.c_str());
         code = 2;
         return false;
@@ -68,8 +101,8 @@ bool WindowSession::Open(const CommandLine& opts, int& code, eng::BackendOptions
         overlay.Draw(frame, backend.Window().GameWidth(), backend.Height());
     });
     eng::AudioService& audio = world.GetService<eng::AudioService>();
-    if (backend.StartAudio([&audio](float* stereo, int frames) { audio.Mixer().Mix(stereo, frames); }))
-        audio.SetDevicePulling(true);
+    // Found while the first frames draw; until it pulls, the mix runs silent as headless.
+    backend.StartAudio([&audio](float* stereo, int frames) { audio.Mixer().Mix(stereo, frames); });
     eng::Haptics::SetOutput([this](eng::HapticKind kind) { backend.PlayHaptic(kind); });
 
     backend.SetAppEventHandler([this](eng::AppEvent e) {
@@ -99,6 +132,10 @@ bool WindowSession::Frame() {
     if (!open || quit || GameApp::QuitRequested()) return false;
     eng::World& world = app.World();
     eng::RenderService& render = eng::RenderService::Of(world);
+    if (!audioPulling && backend.AudioStarted()) {
+        eng::AudioService::Of(world).SetDevicePulling(true);
+        audioPulling = true;
+    }
     app.BeginInput();
     backend.PollEvents();
     // The window turned itself; the setting follows for the next start.
@@ -134,6 +171,12 @@ bool WindowSession::Frame() {
         return false;
     }
     backend.Present();
+    // The start-up benchmark times this line's arrival: exec to the first frame shown, without the
+    // quit and the teardown that follow.
+    if (options.benchFrames && framesShown == 1) {
+        std::puts("first frame shown");
+        std::fflush(stdout);
+    }
     if (options.benchFrames && app.FramesRun() >= options.benchFrameCount) {
         double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - benchStart).count();
         double fps = static_cast<double>(app.FramesRun()) / seconds;

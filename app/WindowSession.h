@@ -40,6 +40,7 @@ private:
     GameApp app;
     bool open = false;
     bool quit = false;
+    bool audioPulling = false;
     long screenshotFrame = -1;
     int exitCode = 0;
     std::chrono::steady_clock::time_point last, benchStart;

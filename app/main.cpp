@@ -158,7 +158,7 @@ int main(int argc, char** argv) {
         return 2;
 #endif
     }
-    int code = Tarvo::RunHeadlessGame(*options, error);
+    int code = Tarvo::RunHeadlessGame(*options, error, Tarvo::AfterRun::ExitProcess);
     if (!error.empty()) std::fprintf(stderr, "tarvo: %s\n", error.c_str());
     return code;
 }

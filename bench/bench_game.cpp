@@ -1,6 +1,7 @@
 // The shipped game, headless, as a player gets it: the built-in player plays the shipped floors from
 // a fresh save, one fixed 1/60 s frame after another, and every frame is timed and its heap
 // allocations counted.
+// The event stream is on and written to a file, as the shipped game runs it.
 // Allocations are counted at malloc itself, so every allocator underneath is seen: operator new (and
 // so the JSON library), Bullet's btAlignedAlloc and btAlloc, and plain malloc; and Bullet's recycling
 // pool counts each block it carves new. Only the frame thread
@@ -32,7 +33,6 @@
 
 #include "app/GameApp.h"
 #include "flow/RegisterTypes.h"
-#include "kit/SaveManager.h"
 #include "platform/core/Log.h"
 #include "platform/physics/BulletMemory.h"
 #include "platform/physics/PhysicsWorld.h"
@@ -257,6 +257,8 @@ void PlayFloors(benchmark::State& state) {
         options.headless = true;
         options.autoplay = true;
         options.dataDir = data.string();
+        // The shipped game runs with its event stream, and writing it is frame work.
+        options.eventsFile = (data / "events.jsonl").string();
         std::vector<double> steadyMs, loadMs, steadyCpuMs;
         steadyCpuMs.reserve(kFrames);
         std::vector<long> allocs;

@@ -3,16 +3,18 @@
 // run plays, the frame rate of a whole floor played by the built-in player in the window at the
 // default size and at a phone's full size, and the window's resident memory (the graphics driver's
 // own libraries reported apart).
-// "First frame" is a run of one frame (`--frames 1`) from exec to exit, on a data folder that holds a
-// save already, so quitting has nothing new to write; it is an upper bound of the first frame.
+// "First frame" headless is a run of one frame (`--frames 1`) from exec to exit, on a data folder that
+// holds a save already, so quitting has nothing new to write; it is an upper bound of the first frame.
+// In the window it is exec to the line the game prints once its first frame is on the screen
+// (`--bench-frames 1`); exec to exit of that run is reported beside it.
 // The game binary is the one built beside this benchmark, or $TARVO_BIN. Runs are repeated and
 // medians reported, since the machine is shared. Window figures need a DISPLAY (scripts/bench.sh
 // starts a virtual one); without one they are skipped.
 // The window picks the 3D pass's resolution by itself (full while frames keep 60 fps, lower while
 // they miss); the mean scale of each floor is reported beside its frame rate, and the phone's size
 // is also played at full resolution throughout (--scene-scale 1), side by side in the same run.
-// Ends with the figure lines first_frame_ms_headless, first_frame_ms_window, headless_speed,
-// game_fps_ratio_540x960, game_fps_ratio_1080x1920, game_scene_scale_540x960,
+// Ends with the figure lines first_frame_ms_headless, first_frame_ms_window, first_frame_exit_ms_window,
+// headless_speed, game_fps_ratio_540x960, game_fps_ratio_1080x1920, game_scene_scale_540x960,
 // game_scene_scale_1080x1920, game_fps_ratio_full_1080x1920, window_rss_mb and
 // window_driver_libs_mb.
 
@@ -56,6 +58,7 @@ bool HaveDisplay() {
 
 struct RunResult {
     double seconds = 0;
+    double markerSeconds = -1;  // when the marker line arrived; -1 if it never did
     long maxRssKb = 0;
     int status = -1;
     std::string output;
@@ -91,6 +94,8 @@ double DriverLibsMb(pid_t pid) {
     }
     return kb / 1024.0;
 }
+
+constexpr const char* kFirstFrameMarker = "first frame shown\n";
 
 RunResult Run(const std::vector<std::string>& args, bool sampleDriver = false) {
     RunResult result;
@@ -129,7 +134,12 @@ RunResult Run(const std::vector<std::string>& args, bool sampleDriver = false) {
         result.status = status;
     } else {
         char buffer[4096];
-        for (ssize_t n; (n = read(pipeFds[0], buffer, sizeof buffer)) > 0;) result.output.append(buffer, n);
+        for (ssize_t n; (n = read(pipeFds[0], buffer, sizeof buffer)) > 0;) {
+            result.output.append(buffer, n);
+            if (result.markerSeconds < 0 && result.output.find(kFirstFrameMarker) != std::string::npos)
+                result.markerSeconds =
+                    std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        }
         int status = 0;
         struct rusage usage {};
         wait4(pid, &status, 0, &usage);
@@ -154,7 +164,8 @@ double FigureIn(const std::string& output, const std::string& name) {
 }
 
 struct Figures {
-    double headlessMs = 0, windowMs = 0, speed = 0, fps540 = 0, fps1080 = 0, rssMb = 0, driverMb = 0;
+    double headlessMs = 0, windowMs = 0, windowExitMs = 0, speed = 0, fps540 = 0, fps1080 = 0, rssMb = 0,
+           driverMb = 0;
     double scale540 = 0, scale1080 = 0, fullFps1080 = 0, fullScale1080 = 0;
 } gFigures;
 
@@ -198,7 +209,24 @@ void FirstFrameWindow(benchmark::State& state) {
         state.SkipWithError("no DISPLAY");
         return;
     }
-    MeasureFirstFrame(state, {"--frames", "1", "--data-dir", DataFolder().string()}, gFigures.windowMs);
+    const std::vector<std::string> args = {"--bench-frames", "1", "--data-dir", DataFolder().string()};
+    Run(args);  // makes the save, so the measured runs only read it
+    for (auto _ : state) {
+        std::vector<double> shown, exited;
+        for (int i = 0; i < kRepeats; ++i) {
+            RunResult r = Run(args);
+            if (r.markerSeconds < 0) {
+                state.SkipWithError("the game never said its first frame was shown");
+                return;
+            }
+            shown.push_back(r.markerSeconds * 1000.0);
+            exited.push_back(r.seconds * 1000.0);
+        }
+        gFigures.windowMs = Median(shown);
+        gFigures.windowExitMs = Median(exited);
+        state.counters["ms"] = gFigures.windowMs;
+        state.counters["exit_ms"] = gFigures.windowExitMs;
+    }
 }
 
 void HeadlessSpeed(benchmark::State& state) {
@@ -277,6 +305,7 @@ int main(int argc, char** argv) {
     std::printf("game binary %s\n", GameBinary().c_str());
     std::printf("figure first_frame_ms_headless %.1f\n", gFigures.headlessMs);
     std::printf("figure first_frame_ms_window %.1f\n", gFigures.windowMs);
+    std::printf("figure first_frame_exit_ms_window %.1f\n", gFigures.windowExitMs);
     std::printf("figure headless_speed %.1f\n", gFigures.speed);
     std::printf("figure game_fps_ratio_540x960 %.3f\n", gFigures.fps540);
     std::printf("figure game_fps_ratio_1080x1920 %.3f\n", gFigures.fps1080);

@@ -25,10 +25,15 @@ namespace Tarvo {
 void GameManager_Tarvo::Describe(eng::TypeBuilder<GameManager_Tarvo>& t) {
     t.Base<Brantik::GameManager>()
         .Field("mmSlowmo", &GameManager_Tarvo::mmSlowmo)
+        .Required()
         .Field("mmEndSlowmo", &GameManager_Tarvo::mmEndSlowmo)
+        .Required()
         .Field("mmResetTimeScale", &GameManager_Tarvo::mmResetTimeScale)
+        .Required()
         .Field("tauntSequence", &GameManager_Tarvo::tauntSequence)
+        .Required()
         .Field("tapFastSequence", &GameManager_Tarvo::tapFastSequence)
+        .Required()
         .Field("delayToDisplayScreenRewardLoading", &GameManager_Tarvo::delayToDisplayScreenRewardLoading)
         .Field("keyEveryFloors", &GameManager_Tarvo::keyEveryFloors);
 }
@@ -59,16 +64,16 @@ void GameManager_Tarvo::OnFirstFrame() {
     GameManager::OnFirstFrame();
     // Without a start screen the kit has already started the level (and stopped the taunt); starting
     // the taunt now would leave its camera live for the whole level.
-    if (tauntSequence && !IsLevelStarted()) tauntSequence->StartSequence();
+    if (!IsLevelStarted()) tauntSequence->StartSequence();
     MainCharacter* mc = MainCharacter::Instance();
     watchedCharacter = mc;
     if (mc) mc->OnDeathInstance.Add(this, &GameManager_Tarvo::Maincharacter_OnDeath);
 }
 
 void GameManager_Tarvo::Maincharacter_OnDeath() {
-    if (mmEndSlowmo) mmEndSlowmo->Stop();
-    if (mmSlowmo) mmSlowmo->Stop();
-    if (mmResetTimeScale) mmResetTimeScale->Play();
+    mmEndSlowmo->Stop();
+    mmSlowmo->Stop();
+    mmResetTimeScale->Play();
 }
 
 void GameManager_Tarvo::EndSlowMotion() {
@@ -115,8 +120,8 @@ void GameManager_Tarvo::LevelStart() {
 }
 
 void GameManager_Tarvo::StartTapFastSequence() {
-    if (tauntSequence) tauntSequence->StopSequence();
-    if (tapFastSequence) tapFastSequence->StartSequence();
+    tauntSequence->StopSequence();
+    tapFastSequence->StartSequence();
 }
 
 void GameManager_Tarvo::EndLevelSequence_NotifyStart() {

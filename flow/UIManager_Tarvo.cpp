@@ -14,6 +14,7 @@
 #include "kit/GameDataRepair.h"
 #include "kit/GameManager.h"
 #include "kit/SaveManager.h"
+#include "platform/core/Assert.h"
 #include "platform/core/Log.h"
 #include "platform/core/TypeRegistry.h"
 #include "platform/fx/AudioService.h"
@@ -28,6 +29,7 @@ void UIManager_Tarvo::Describe(eng::TypeBuilder<UIManager_Tarvo>& t) {
         .Field("d_forceScreen", &UIManager_Tarvo::d_forceScreen)
         .Field("screenToDebug", &UIManager_Tarvo::screenToDebug)
         .Field("pauseMenu", &UIManager_Tarvo::pauseMenu)
+        .Required()
         .Field("playMusic", &UIManager_Tarvo::playMusic)
         .Field("playMusicVolume", &UIManager_Tarvo::playMusicVolume)
         .Field("screensMusic", &UIManager_Tarvo::screensMusic)
@@ -103,7 +105,9 @@ void UIManager_Tarvo::Show(Brantik::Screen* screen, const char* name) {
 }
 
 void UIManager_Tarvo::ScreenStart_NotifyTapToStart() {
-    if (Brantik::GameManager* gm = Brantik::GameManager::Current()) gm->UIManager_NotifyClickStartGame();
+    Brantik::GameManager* gm = Brantik::GameManager::Current();
+    ENG_ASSERT(gm, "the start screen runs beside the main scene's game manager");
+    gm->UIManager_NotifyClickStartGame();
 }
 
 void UIManager_Tarvo::ScreenStart_NotifyOutroEnd() {
@@ -111,7 +115,7 @@ void UIManager_Tarvo::ScreenStart_NotifyOutroEnd() {
 }
 
 void UIManager_Tarvo::ScreenSimpleLevelCompleted_NotifyClickContinue() {
-    if (gameManager) gameManager->UIManager_NotifyClickNextLevel();
+    Game().UIManager_NotifyClickNextLevel();
 }
 
 void UIManager_Tarvo::ScreenLevelCompleted_NotifyOutroEnd() {
@@ -122,7 +126,7 @@ void UIManager_Tarvo::ScreenLevelCompleted_NotifyOutroEnd() {
 }
 
 void UIManager_Tarvo::ScreenLevelFailed_NotifyTryAgain() {
-    if (gameManager) gameManager->RestartGame();
+    Game().RestartGame();
 }
 
 void UIManager_Tarvo::ScreenRewardLoading_NotifyLoadindEnd() {
@@ -130,16 +134,18 @@ void UIManager_Tarvo::ScreenRewardLoading_NotifyLoadindEnd() {
 }
 
 void UIManager_Tarvo::ScreenRewardLoading_NotifyClickSkip() {
-    if (gameManager) gameManager->UIManager_NotifyClickNextLevel();
+    Game().UIManager_NotifyClickNextLevel();
 }
 
 void UIManager_Tarvo::ScreenRewardLoading_NotifyClickNext() {
-    if (gameManager) gameManager->UIManager_NotifyClickNextLevel();
+    Game().UIManager_NotifyClickNextLevel();
 }
 
 void UIManager_Tarvo::ScreenRewardWon_NotifyClickClaim() {
-    if (WeaponManager* weapons = WeaponManager::Instance()) weapons->NotifyplayerGetNewWeapon();
-    if (gameManager) gameManager->UIManager_NotifyClickNextLevel();
+    WeaponManager* weapons = WeaponManager::Instance();
+    ENG_ASSERT(weapons, "a weapon is claimed beside the main scene's weapon manager");
+    weapons->NotifyplayerGetNewWeapon();
+    Game().UIManager_NotifyClickNextLevel();
 }
 
 void UIManager_Tarvo::ScreenDebugRewarded_NotifyFinishVideo() {
@@ -174,8 +180,7 @@ void UIManager_Tarvo::ScreenHUD_NotifyClickPause() {
 bool UIManager_Tarvo::OpenPauseMenu() {
     Brantik::Screen_HUD* hud = screens.screen_hud;
     // Only a level being played has something to pause; the other screens wait for a tap anyway.
-    if (!pauseMenu || pauseMenu->IsOpen() || !hud || !hud->GetObject().ActiveInHierarchy() || !gameManager ||
-        !gameManager->IsLevelStarted())
+    if (pauseMenu->IsOpen() || !hud || !hud->GetObject().ActiveInHierarchy() || !Game().IsLevelStarted())
         return false;
     pauseMenu->Display();
     return true;
@@ -198,7 +203,7 @@ void UIManager_Tarvo::DisplayKillFeedbacks(int killNumber) {
 }
 
 void UIManager_Tarvo::Enemy_OnKillScored(Enemy* enemy, int points) {
-    if (!screens.screen_hud || !enemy) return;
+    if (!screens.screen_hud) return;
     eng::Vec3 at =
         enemy->Body() && enemy->Body()->Center() ? enemy->Body()->Center()->Position() : enemy->Position();
     screens.screen_hud->ShowScorePopup(at + eng::Vec3{0, 0.6f, 0}, points);

@@ -7,6 +7,7 @@
 
 #include "flow/screens/Screens.h"
 #include "kit/ui/UIManager.h"
+#include "platform/core/Assert.h"
 #include "platform/core/Math.h"
 #include "platform/core/WorldInstance.h"
 
@@ -18,6 +19,12 @@ class Screen_PauseMenu;
 class UIManager_Tarvo : public Brantik::UIManager {
 public:
     static UIManager_Tarvo* Instance() { return eng::WorldInstance<UIManager_Tarvo>::Get(); }
+    // For the screens, which live in the user-interface scene beside the manager they report to.
+    static UIManager_Tarvo& OfScreens() {
+        UIManager_Tarvo* manager = Instance();
+        ENG_ASSERT(manager, "a screen runs beside the UI manager of its scene");
+        return *manager;
+    }
 
     const Brantik::Screens_SimpleTemplate& Screens() const { return screens; }
     int LastLevelScore() const { return lastLevelScore; }

@@ -84,7 +84,7 @@ bool ReportFailure(const fs::path& path, const AtomicWriteResult& result) {
 }
 
 void EmitSaved(const fs::path& path) {
-    if (eng::EventStream::Enabled()) eng::EventStream::Emit("save", {{"path", path.string()}});
+    if (eng::EventStream::Enabled()) eng::EventStream::Emit("save", {{"path", path.native()}});
 }
 
 bool Report(const fs::path& path, const AtomicWriteResult& result) {

@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   cmake ninja-build g++ pkg-config
   libbullet-dev nlohmann-json3-dev libglm-dev
-  libsdl2-dev libsdl2-ttf-dev libepoxy-dev libpng-dev
+  libsdl2-dev libsdl2-ttf-dev libepoxy-dev libpng-dev zlib1g-dev
   fonts-comfortaa fonts-dejavu-core
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth

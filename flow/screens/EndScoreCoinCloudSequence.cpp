@@ -7,7 +7,6 @@
 #include "platform/canvas/Graphic.h"
 #include "platform/core/ContentLibrary.h"
 #include "platform/core/Haptics.h"
-#include "platform/core/Log.h"
 #include "platform/core/Object.h"
 #include "platform/core/Random.h"
 #include "platform/core/TypeRegistry.h"
@@ -25,10 +24,14 @@ void FloatRange::Describe(eng::TypeBuilder<FloatRange>& t) {
 void EndScoreCoinCloudSequence::Describe(eng::TypeBuilder<EndScoreCoinCloudSequence>& t) {
     t.Base<Sequence>()
         .Field("ps_coinCloud", &EndScoreCoinCloudSequence::ps_coinCloud)
+        .Required()
         .Field("coinTemplate", &EndScoreCoinCloudSequence::coinTemplate)
+        .Required()
         .Field("particlesContainer", &EndScoreCoinCloudSequence::particlesContainer)
         .Field("img_hudCoins", &EndScoreCoinCloudSequence::img_hudCoins)
+        .Required()
         .Field("txt_hudCoins", &EndScoreCoinCloudSequence::txt_hudCoins)
+        .Required()
         .Field("minMaxCoinDelayToMove", &EndScoreCoinCloudSequence::minMaxCoinDelayToMove)
         .Field("minMaxCoinTranslateDuration", &EndScoreCoinCloudSequence::minMaxCoinTranslateDuration)
         .Field("currencyWon", &EndScoreCoinCloudSequence::currencyWon)
@@ -46,11 +49,6 @@ void EndScoreCoinCloudSequence::StartSequence(int levelCurrencyWon) {
         StopSequence();
         return;
     }
-    if (!ps_coinCloud) {
-        eng::Log::Warning("ui", "EndScoreCoinCloudSequence has no ps_coinCloud; only the counter counts");
-        SpawnCoins();
-        return;
-    }
     ps_coinCloud->Play();
     // The burst spreads for one lifetime; the coins take over where its particles are then.
     WaitToExecute([this] { SpawnCoins(); }, ps_coinCloud->StartLifetime().max, eng::Clock::Game);
@@ -63,9 +61,8 @@ void EndScoreCoinCloudSequence::StopSequence() {
 
 void EndScoreCoinCloudSequence::SpawnCoins() {
     eng::ContentLibrary* content = GetWorld().Content();
-    if (ps_coinCloud && (!content || !coinTemplate))
-        eng::Log::Warning("ui", "EndScoreCoinCloudSequence has no coin template to copy; no coin flies");
-    if (ps_coinCloud && content && coinTemplate) {
+    // A world made in code has no content to copy coins from: only the counter counts.
+    if (content) {
         std::span<const eng::Vec3> particles = ps_coinCloud->Positions();
         const size_t count =
             std::min(particles.size(), static_cast<size_t>(ps_coinCloud->System().MaxParticles()));
@@ -101,11 +98,10 @@ void EndScoreCoinCloudSequence::Launch(eng::Object& coin) {
     eng::Tween tween = [&] {
         eng::UiPoint target;
         eng::Vec3 local;
-        if (img_hudCoins && UICanvasPoints::ScreenPivot(img_hudCoins->GetObject(), target) &&
+        if (UICanvasPoints::ScreenPivot(img_hudCoins->GetObject(), target) &&
             UICanvasPoints::LocalPositionAt(coin, target, local))
             return eng::tweens::LocalMove(coin, local, flight);
-        return eng::tweens::Move(coin, img_hudCoins ? img_hudCoins->GetObject().Position() : coin.Position(),
-                                 flight);
+        return eng::tweens::Move(coin, img_hudCoins->GetObject().Position(), flight);
     }();
     tween.SetDelay(delay).SetLink(this).OnComplete([this, c] { CoinArrived(*c); });
 }

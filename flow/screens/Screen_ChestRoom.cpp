@@ -20,14 +20,21 @@ namespace Brantik {
 void Screen_ChestRoom::Describe(eng::TypeBuilder<Screen_ChestRoom>& t) {
     t.Base<Screen>()
         .Field("keyGroup", &Screen_ChestRoom::keyGroup)
+        .Required()
         .Field("keys", &Screen_ChestRoom::keys)
         .Field("grid", &Screen_ChestRoom::grid)
+        .Required()
         .Field("TXT_currency", &Screen_ChestRoom::TXT_currency)
+        .Required()
         .Field("coinCloud", &Screen_ChestRoom::coinCloud)
         .Field("moreKeyGroup", &Screen_ChestRoom::moreKeyGroup)
+        .Required()
         .Field("BTN_moreKeys", &Screen_ChestRoom::BTN_moreKeys)
+        .Required()
         .Field("BTN_noThanks", &Screen_ChestRoom::BTN_noThanks)
+        .Required()
         .Field("BTN_next", &Screen_ChestRoom::BTN_next)
+        .Required()
         .Field("delayToDisplaySkip", &Screen_ChestRoom::delayToDisplaySkip)
         .Field("IMG_whiteFlash", &Screen_ChestRoom::IMG_whiteFlash)
         .Field("whitFlashFadeOutDuration", &Screen_ChestRoom::whitFlashFadeOutDuration)
@@ -37,28 +44,28 @@ void Screen_ChestRoom::Describe(eng::TypeBuilder<Screen_ChestRoom>& t) {
 void Screen_ChestRoom::OnCreate() {
     Screen::OnCreate();
     cells.clear();
-    if (grid) grid->GetComponentsInChildren(cells);
+    grid->GetComponentsInChildren(cells);
 }
 
 void Screen_ChestRoom::OnEnable() {
     Screen::OnEnable();
-    if (BTN_moreKeys) BTN_moreKeys->OnClick.Add(this, &Screen_ChestRoom::BTN_moreKeys_OnClick);
+    BTN_moreKeys->OnClick.Add(this, &Screen_ChestRoom::BTN_moreKeys_OnClick);
     UIChestRoomCell::OnCellClick().Add(this, &Screen_ChestRoom::UIChestRoomCell_OnCellClick);
-    if (BTN_noThanks) BTN_noThanks->OnClick.Add(this, &Screen_ChestRoom::BTN_noThanks_OnClick);
-    if (BTN_next) BTN_next->OnClick.Add(this, &Screen_ChestRoom::BTN_next_OnClick);
+    BTN_noThanks->OnClick.Add(this, &Screen_ChestRoom::BTN_noThanks_OnClick);
+    BTN_next->OnClick.Add(this, &Screen_ChestRoom::BTN_next_OnClick);
 }
 
 void Screen_ChestRoom::OnDisable() {
     Screen::OnDisable();
-    if (BTN_moreKeys) BTN_moreKeys->OnClick.Remove(this, &Screen_ChestRoom::BTN_moreKeys_OnClick);
+    BTN_moreKeys->OnClick.Remove(this, &Screen_ChestRoom::BTN_moreKeys_OnClick);
     UIChestRoomCell::OnCellClick().Remove(this, &Screen_ChestRoom::UIChestRoomCell_OnCellClick);
-    if (BTN_noThanks) BTN_noThanks->OnClick.Remove(this, &Screen_ChestRoom::BTN_noThanks_OnClick);
-    if (BTN_next) BTN_next->OnClick.Remove(this, &Screen_ChestRoom::BTN_next_OnClick);
+    BTN_noThanks->OnClick.Remove(this, &Screen_ChestRoom::BTN_noThanks_OnClick);
+    BTN_next->OnClick.Remove(this, &Screen_ChestRoom::BTN_next_OnClick);
 }
 
 void Screen_ChestRoom::Display() {
     Screen::Display();
-    if (TXT_currency) TXT_currency->SetText(std::to_string(SaveManager::currentSave().currencyCount));
+    TXT_currency->SetText(std::to_string(SaveManager::currentSave().currencyCount));
     if (IMG_whiteFlash) {
         eng::Image* flash = IMG_whiteFlash;
         eng::tweens::Of(flash->GetObject()).Kill();
@@ -75,20 +82,18 @@ void Screen_ChestRoom::Display() {
 
 void Screen_ChestRoom::RefillKeys() {
     currentKeyCount = KEYS_PER_VISIT;
-    if (keyGroup) {
-        // A shrink still running from the offer would take the fresh keys away.
-        eng::tweens::Of(*keyGroup).Kill();
-        keyGroup->SetActive(true);
-        keyGroup->SetLocalScale({1, 1, 1});
-    }
+    // A shrink still running from the offer would take the fresh keys away.
+    eng::tweens::Of(*keyGroup).Kill();
+    keyGroup->SetActive(true);
+    keyGroup->SetLocalScale({1, 1, 1});
     for (UIChestRoomKey* key : keys)
         if (key) key->EnableKey();
 }
 
 void Screen_ChestRoom::HideChoices() {
-    if (BTN_noThanks) BTN_noThanks->GetObject().SetActive(false);
-    if (moreKeyGroup) moreKeyGroup->SetActive(false);
-    if (BTN_next) BTN_next->GetObject().SetActive(false);
+    BTN_noThanks->GetObject().SetActive(false);
+    moreKeyGroup->SetActive(false);
+    BTN_next->GetObject().SetActive(false);
 }
 
 void Screen_ChestRoom::ResetScreen() {
@@ -131,7 +136,7 @@ void Screen_ChestRoom::PayChest(UIChestRoomCell& cell) {
         // The cloud bursts from the opened chest.
         coinCloud->GetObject().SetPosition(cell.GetObject().Position());
         coinCloud->StartSequence(cell.coins);
-    } else if (TXT_currency) {
+    } else {
         TXT_currency->SetText(std::to_string(SaveManager::currentSave().currencyCount));
     }
     SaveManager::SaveGame();
@@ -139,16 +144,13 @@ void Screen_ChestRoom::PayChest(UIChestRoomCell& cell) {
 
 void Screen_ChestRoom::DisplayNext() {
     UIUtils::DisplayButton(BTN_next);
-    if (keyGroup) eng::tweens::Scale(*keyGroup, 0.0f, 0.2f).SetEase(eng::EaseType::OutCubic);
+    eng::tweens::Scale(*keyGroup, 0.0f, 0.2f).SetEase(eng::EaseType::OutCubic);
 }
 
 void Screen_ChestRoom::DisplayMoreKeysOffer() {
-    if (moreKeyGroup) {
-        moreKeyGroup->SetActive(true);
-        moreKeyGroup->SetLocalScale({0, 0, 0});
-        eng::tweens::Scale(*moreKeyGroup, 1.0f, 0.2f).SetEase(eng::EaseType::OutBack, 2.0f);
-    }
-    if (!keyGroup) return;
+    moreKeyGroup->SetActive(true);
+    moreKeyGroup->SetLocalScale({0, 0, 0});
+    eng::tweens::Scale(*moreKeyGroup, 1.0f, 0.2f).SetEase(eng::EaseType::OutBack, 2.0f);
     eng::tweens::Scale(*keyGroup, 0.0f, 0.2f)
         .SetEase(eng::EaseType::OutCubic)
         .SetLink(this)
@@ -156,28 +158,22 @@ void Screen_ChestRoom::DisplayMoreKeysOffer() {
             if (!IsShown()) return;
             keyGroup->SetActive(false);
             WaitToExecute(
-                [this] {
-                    if (BTN_noThanks)
-                        UIUtils::DisplayText(BTN_noThanks->GetObject().GetComponent<eng::Text>(), 2.0f);
-                },
+                [this] { UIUtils::DisplayText(BTN_noThanks->GetObject().GetComponent<eng::Text>(), 2.0f); },
                 delayToDisplaySkip);
         });
 }
 
 void Screen_ChestRoom::BTN_moreKeys_OnClick() {
-    if (Tarvo::UIManager_Tarvo* manager = Tarvo::UIManager_Tarvo::Instance())
-        manager->ScreenChestRoom_NotifyClickPub();
+    Tarvo::UIManager_Tarvo::OfScreens().ScreenChestRoom_NotifyClickPub();
 }
 
 void Screen_ChestRoom::BTN_noThanks_OnClick() {
-    if (Tarvo::UIManager_Tarvo* manager = Tarvo::UIManager_Tarvo::Instance())
-        manager->ScreenChestRoom_NotifyClickSkip();
+    Tarvo::UIManager_Tarvo::OfScreens().ScreenChestRoom_NotifyClickSkip();
     isDisplayingAfterPub = false;
 }
 
 void Screen_ChestRoom::BTN_next_OnClick() {
-    if (Tarvo::UIManager_Tarvo* manager = Tarvo::UIManager_Tarvo::Instance())
-        manager->ScreenChestRoom_NotifyClickNext();
+    Tarvo::UIManager_Tarvo::OfScreens().ScreenChestRoom_NotifyClickNext();
     isDisplayingAfterPub = false;
 }
 

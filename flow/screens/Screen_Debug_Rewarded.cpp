@@ -16,12 +16,14 @@ void Screen_Debug_Rewarded::Describe(eng::TypeBuilder<Screen_Debug_Rewarded>& t)
     t.Base<Screen>()
         .Field("videoDuration", &Screen_Debug_Rewarded::videoDuration)
         .Field("BTN_finish", &Screen_Debug_Rewarded::BTN_finish)
-        .Field("TXT_timeLeft", &Screen_Debug_Rewarded::TXT_timeLeft);
+        .Required()
+        .Field("TXT_timeLeft", &Screen_Debug_Rewarded::TXT_timeLeft)
+        .Required();
 }
 
 void Screen_Debug_Rewarded::OnEnable() {
     Screen::OnEnable();
-    if (BTN_finish) BTN_finish->OnClick.Add(this, &Screen_Debug_Rewarded::BTN_finish_OnClick);
+    BTN_finish->OnClick.Add(this, &Screen_Debug_Rewarded::BTN_finish_OnClick);
     timeLeft = static_cast<float>(videoDuration);
     finished = false;
     WriteTimeLeft();
@@ -29,7 +31,7 @@ void Screen_Debug_Rewarded::OnEnable() {
 
 void Screen_Debug_Rewarded::OnDisable() {
     Screen::OnDisable();
-    if (BTN_finish) BTN_finish->OnClick.Remove(this, &Screen_Debug_Rewarded::BTN_finish_OnClick);
+    BTN_finish->OnClick.Remove(this, &Screen_Debug_Rewarded::BTN_finish_OnClick);
 }
 
 void Screen_Debug_Rewarded::OnUpdate() {
@@ -40,7 +42,6 @@ void Screen_Debug_Rewarded::OnUpdate() {
 }
 
 void Screen_Debug_Rewarded::WriteTimeLeft() {
-    if (!TXT_timeLeft) return;
     // Never below 0, nor "-0", in the last frame.
     int seconds = static_cast<int>(std::max(0.0f, std::ceil(timeLeft)));
     TXT_timeLeft->SetText("Time left: " + std::to_string(seconds) + "s");
@@ -49,8 +50,7 @@ void Screen_Debug_Rewarded::WriteTimeLeft() {
 void Screen_Debug_Rewarded::FinishVideo() {
     if (finished) return;
     finished = true;
-    if (Tarvo::UIManager_Tarvo* manager = Tarvo::UIManager_Tarvo::Instance())
-        manager->ScreenDebugRewarded_NotifyFinishVideo();
+    Tarvo::UIManager_Tarvo::OfScreens().ScreenDebugRewarded_NotifyFinishVideo();
 }
 
 }  // namespace Brantik

@@ -21,11 +21,17 @@ namespace Brantik {
 void Screen_HUD::Describe(eng::TypeBuilder<Screen_HUD>& t) {
     t.Base<Screen>()
         .Field("TXT_currency", &Screen_HUD::TXT_currency)
+        .Required()
         .Field("currencyGroup", &Screen_HUD::currencyGroup)
+        .Required()
         .Field("TXT_score", &Screen_HUD::TXT_score)
+        .Required()
         .Field("RT_doubleKill", &Screen_HUD::RT_doubleKill)
+        .Required()
         .Field("RT_tripleKill", &Screen_HUD::RT_tripleKill)
+        .Required()
         .Field("RT_multiKill", &Screen_HUD::RT_multiKill)
+        .Required()
         .Field("FX_doubleKill", &Screen_HUD::FX_doubleKill)
         .Field("FX_tripleKill", &Screen_HUD::FX_tripleKill)
         .Field("FX_multiKill", &Screen_HUD::FX_multiKill)
@@ -38,6 +44,7 @@ void Screen_HUD::Describe(eng::TypeBuilder<Screen_HUD>& t) {
         .Field("canvasTransform", &Screen_HUD::canvasTransform)
         .Field("enemyPos", &Screen_HUD::enemyPos)
         .Field("BTN_pause", &Screen_HUD::BTN_pause)
+        .Required()
         .Field("scorePopups", &Screen_HUD::scorePopups)
         .Field("popupHold", &Screen_HUD::popupHold)
         .Field("popupFlyTime", &Screen_HUD::popupFlyTime)
@@ -57,36 +64,34 @@ eng::Tween FadeText(eng::Text* text, float to, float duration) {
 
 void Screen_HUD::OnCreate() {
     for (eng::RectTransform* label : {RT_doubleKill, RT_tripleKill, RT_multiKill})
-        if (label) label->GetObject().SetLocalScale({0, 0, 0});
+        label->GetObject().SetLocalScale({0, 0, 0});
     for (eng::Text* popup : scorePopups)
         if (popup) popup->GetObject().SetActive(false);
 }
 
 void Screen_HUD::OnEnable() {
-    if (BTN_pause) BTN_pause->OnClick.Add(this, &Screen_HUD::BTN_pause_OnClick);
+    BTN_pause->OnClick.Add(this, &Screen_HUD::BTN_pause_OnClick);
 }
 
 void Screen_HUD::OnDisable() {
-    if (BTN_pause) BTN_pause->OnClick.Remove(this, &Screen_HUD::BTN_pause_OnClick);
+    BTN_pause->OnClick.Remove(this, &Screen_HUD::BTN_pause_OnClick);
 }
 
 void Screen_HUD::BTN_pause_OnClick() {
-    if (Tarvo::UIManager_Tarvo* ui = Tarvo::UIManager_Tarvo::Instance()) ui->ScreenHUD_NotifyClickPause();
+    Tarvo::UIManager_Tarvo::OfScreens().ScreenHUD_NotifyClickPause();
 }
 
 void Screen_HUD::SetPauseButtonShown(bool shown) {
-    if (BTN_pause) BTN_pause->GetObject().SetActive(shown);
+    BTN_pause->GetObject().SetActive(shown);
 }
 
 void Screen_HUD::Display() {
     Screen::Display();
     UpdateCurrencyText();
-    if (currencyGroup) {
-        eng::CanvasGroup* group = currencyGroup;
-        eng::tweens::Float(
-            group->GetObject(), [group] { return group->Alpha(); }, [group](float a) { group->SetAlpha(a); },
-            0.0f, 2.0f);
-    }
+    eng::CanvasGroup* group = currencyGroup;
+    eng::tweens::Float(
+        group->GetObject(), [group] { return group->Alpha(); }, [group](float a) { group->SetAlpha(a); },
+        0.0f, 2.0f);
 }
 
 void Screen_HUD::Hide() {
@@ -94,25 +99,24 @@ void Screen_HUD::Hide() {
 }
 
 void Screen_HUD::UpdateCurrencyText() {
-    if (TXT_currency) TXT_currency->SetText(std::to_string(SaveManager::currentSave().currencyCount));
+    TXT_currency->SetText(std::to_string(SaveManager::currentSave().currencyCount));
 }
 
 void Screen_HUD::UpdateScoreText(int score) {
-    if (!TXT_score) return;
     TXT_score->SetText(std::to_string(score));
     UIUtils::BumpText(TXT_score, 0.5f, 0.25f, 1);
 }
 
 void Screen_HUD::HideScore() {
-    if (TXT_score) FadeText(TXT_score, 0.0f, 0.3f);
+    FadeText(TXT_score, 0.0f, 0.3f);
 }
 
 void Screen_HUD::DisplayScore() {
-    if (TXT_score) FadeText(TXT_score, 1.0f, 0.3f);
+    FadeText(TXT_score, 1.0f, 0.3f);
 }
 
 eng::TweenHandle Screen_HUD::ShrinkIfShown(eng::RectTransform* label) {
-    if (!label || !label->GetObject().ActiveSelf()) return {};
+    if (!label->GetObject().ActiveSelf()) return {};
     return eng::tweens::Scale(label->GetObject(), 0.0f, killFeedbacks_duration).SetUpdate(true);
 }
 
@@ -139,7 +143,7 @@ void Screen_HUD::DisplayKillFeedbacks(int killNumber) {
     ResetTween2 = ShrinkIfShown(others[1]);
     ShowKillLabel(chosen, fx);
     if (eng::EventStream::Enabled()) {
-        auto* text = chosen ? chosen->GetObject().GetComponent<eng::Text>() : nullptr;
+        auto* text = chosen->GetObject().GetComponent<eng::Text>();
         eng::EventStream::Emit(
             "kill_label", {{"chain", killNumber}, {"text", text ? text->GetText() : std::string_view{}}});
     }
@@ -172,7 +176,7 @@ void Screen_HUD::ShowScorePopup(eng::Vec3 worldPosition, int points) {
 
     // Where the score sits, about the canvas centre, like the popup's own position.
     eng::Vec3 scoreAt{0, 700, 0};
-    if (TXT_score && canvasTransform) {
+    if (canvasTransform) {
         eng::UiRect score = TXT_score->GetObject().GetComponent<eng::RectTransform>()->Rect();
         eng::UiRect canvas = canvasTransform->Rect();
         scoreAt = {score.x + score.width * 0.5f - (canvas.x + canvas.width * 0.5f),
@@ -194,7 +198,6 @@ void Screen_HUD::ShowScorePopup(eng::Vec3 worldPosition, int points) {
 }
 
 void Screen_HUD::ShowKillLabel(eng::RectTransform* label, eng::ParticleSystemComponent* fx) {
-    if (!label) return;
     eng::Object& object = label->GetObject();
     // A label shown again mid-flight starts over.
     eng::tweens::Of(object).Kill();

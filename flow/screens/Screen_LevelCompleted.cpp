@@ -20,12 +20,18 @@ void Screen_LevelCompleted::Describe(eng::TypeBuilder<Screen_LevelCompleted>& t)
     t.Base<Screen>()
         .Field("keySteps", &Screen_LevelCompleted::keySteps)
         .Field("bigKey", &Screen_LevelCompleted::bigKey)
+        .Required()
         .Field("keyBGShine", &Screen_LevelCompleted::keyBGShine)
+        .Required()
         .Field("chestProgressGroup", &Screen_LevelCompleted::chestProgressGroup)
         .Field("IMG_win_bg", &Screen_LevelCompleted::IMG_win_bg)
+        .Required()
         .Field("TXT_win", &Screen_LevelCompleted::TXT_win)
+        .Required()
         .Field("TXT_level", &Screen_LevelCompleted::TXT_level)
+        .Required()
         .Field("TXT_currency", &Screen_LevelCompleted::TXT_currency)
+        .Required()
         .Field("d_customKeyCount", &Screen_LevelCompleted::d_customKeyCount)
         .Field("d_customKeyCountAmount", &Screen_LevelCompleted::d_customKeyCountAmount)
         .Method("NotifyIntroAnimationEnd", &Screen_LevelCompleted::NotifyIntroAnimationEnd);
@@ -33,15 +39,12 @@ void Screen_LevelCompleted::Describe(eng::TypeBuilder<Screen_LevelCompleted>& t)
 
 void Screen_LevelCompleted::OnCreate() {
     Screen::OnCreate();
-    if (bigKey) {
-        bigKeyStartPos = bigKey->GetObject().Position();
-        bigKeyStartRot = bigKey->GetObject().Rotation();
-    }
+    bigKeyStartPos = bigKey->GetObject().Position();
+    bigKeyStartRot = bigKey->GetObject().Rotation();
 }
 
 int Screen_LevelCompleted::MaxKeyCount() {
-    Tarvo::UIManager_Tarvo* manager = Tarvo::UIManager_Tarvo::Instance();
-    return manager ? manager->MaxKeyCount() : static_cast<int>(keySteps.size());
+    return Tarvo::UIManager_Tarvo::OfScreens().MaxKeyCount();
 }
 
 void Screen_LevelCompleted::Display() {
@@ -65,13 +68,13 @@ void Screen_LevelCompleted::Display() {
     nextKeyStep = currentKeyCount < steps - 1 ? currentKeyCount : -1;
 
     if (currentKeyCount == steps || currentKeyCount == 0) {
-        if (bigKey) bigKey->GetObject().SetActive(false);
-        if (keyBGShine) keyBGShine->GetObject().SetActive(false);
+        bigKey->GetObject().SetActive(false);
+        keyBGShine->GetObject().SetActive(false);
     }
     InitNeighboursKeysteps();
 
-    if (TXT_level) TXT_level->SetText("LEVEL " + std::to_string(SaveManager::currentSave().level - 1));
-    if (TXT_currency) TXT_currency->SetText(std::to_string(SaveManager::currentSave().currencyCount));
+    TXT_level->SetText("LEVEL " + std::to_string(SaveManager::currentSave().level - 1));
+    TXT_currency->SetText(std::to_string(SaveManager::currentSave().currencyCount));
     awaitingIntroEnd = true;
 }
 
@@ -88,7 +91,7 @@ void Screen_LevelCompleted::NotifyIntroAnimationEnd() {
         return;
     }
     UIKeyStep& step = keySteps[static_cast<size_t>(currentKeyStep)];
-    if (currentKeyCount == static_cast<int>(keySteps.size()) || !bigKey || !step.IMG_keyReady) {
+    if (currentKeyCount == static_cast<int>(keySteps.size()) || !step.IMG_keyReady) {
         DisplayNewKeyStep();
         return;
     }
@@ -110,11 +113,11 @@ void Screen_LevelCompleted::NotifyIntroAnimationEnd() {
         .OnComplete([this] {
             if (IsShown()) DisplayNewKeyStep();
         });
-    if (keyBGShine) eng::tweens::Scale(keyBGShine->GetObject(), 0.0f, 0.2f).SetEase(eng::EaseType::OutCubic);
+    eng::tweens::Scale(keyBGShine->GetObject(), 0.0f, 0.2f).SetEase(eng::EaseType::OutCubic);
 }
 
 void Screen_LevelCompleted::DisplayNewKeyStep() {
-    if (bigKey) bigKey->GetObject().SetActive(false);
+    bigKey->GetObject().SetActive(false);
     UIKeyStep& step = keySteps[static_cast<size_t>(currentKeyStep)];
     if (step.IMG_keyValidate) {
         eng::Object& earned = step.IMG_keyValidate->GetObject();
@@ -148,8 +151,7 @@ void Screen_LevelCompleted::OnEndDisplayKeySteps() {
 }
 
 void Screen_LevelCompleted::OnEndOutroAnimation() {
-    if (Tarvo::UIManager_Tarvo* manager = Tarvo::UIManager_Tarvo::Instance())
-        manager->ScreenLevelCompleted_NotifyOutroEnd();
+    Tarvo::UIManager_Tarvo::OfScreens().ScreenLevelCompleted_NotifyOutroEnd();
 }
 
 namespace {
@@ -165,7 +167,6 @@ eng::Tween FadeTo(eng::Graphic& graphic, float alpha, float duration) {
 void Screen_LevelCompleted::HideTitle(float delay) {
     eng::Graphic* title[] = {IMG_win_bg, TXT_level, TXT_win};
     for (eng::Graphic* g : title) {
-        if (!g) continue;
         FadeTo(*g, 0.0f, 0.3f).SetDelay(delay).SetEase(eng::EaseType::InBack);
         eng::tweens::Scale(g->GetObject(), 0.2f, 0.3f).SetDelay(delay).SetEase(eng::EaseType::InBack);
     }
@@ -174,7 +175,6 @@ void Screen_LevelCompleted::HideTitle(float delay) {
 void Screen_LevelCompleted::ResetTitle() {
     eng::Graphic* title[] = {IMG_win_bg, TXT_level, TXT_win};
     for (eng::Graphic* g : title) {
-        if (!g) continue;
         g->SetAlpha(1);
         g->GetObject().SetLocalScale({1, 1, 1});
     }
@@ -183,8 +183,7 @@ void Screen_LevelCompleted::ResetTitle() {
 void Screen_LevelCompleted::KillTweens() {
     for (UIKeyStep& step : keySteps) step.KillTweens();
     eng::Graphic* animated[] = {bigKey, keyBGShine, IMG_win_bg, TXT_level, TXT_win};
-    for (eng::Graphic* g : animated)
-        if (g) eng::tweens::Of(g->GetObject()).Kill();
+    for (eng::Graphic* g : animated) eng::tweens::Of(g->GetObject()).Kill();
 }
 
 void Screen_LevelCompleted::ResetScreen() {
@@ -197,17 +196,13 @@ void Screen_LevelCompleted::ResetKeySteps() {
 }
 
 void Screen_LevelCompleted::ResetBigKey() {
-    if (bigKey) {
-        eng::Object& key = bigKey->GetObject();
-        key.SetActive(true);
-        key.SetPositionAndRotation(bigKeyStartPos, bigKeyStartRot);
-        key.SetLocalScale({1, 1, 1});
-    }
-    if (keyBGShine) {
-        eng::Object& shine = keyBGShine->GetObject();
-        shine.SetActive(true);
-        shine.SetLocalScale({1, 1, 1});
-    }
+    eng::Object& key = bigKey->GetObject();
+    key.SetActive(true);
+    key.SetPositionAndRotation(bigKeyStartPos, bigKeyStartRot);
+    key.SetLocalScale({1, 1, 1});
+    eng::Object& shine = keyBGShine->GetObject();
+    shine.SetActive(true);
+    shine.SetLocalScale({1, 1, 1});
 }
 
 }  // namespace Brantik

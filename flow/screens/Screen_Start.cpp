@@ -15,8 +15,11 @@ namespace Brantik {
 void Screen_Start::Describe(eng::TypeBuilder<Screen_Start>& t) {
     t.Base<Screen>()
         .Field("TXT_level", &Screen_Start::TXT_level)
+        .Required()
         .Field("TXT_currency", &Screen_Start::TXT_currency)
-        .Field("txt_tapToStart", &Screen_Start::txt_tapToStart);
+        .Required()
+        .Field("txt_tapToStart", &Screen_Start::txt_tapToStart)
+        .Required();
 }
 
 void Screen_Start::Display() {
@@ -28,8 +31,8 @@ void Screen_Start::Display() {
 }
 
 void Screen_Start::ResetScreen() {
-    if (TXT_level) TXT_level->SetText("FLOOR " + std::to_string(SaveManager::currentSave().level));
-    if (TXT_currency) TXT_currency->SetText(std::to_string(SaveManager::currentSave().currencyCount));
+    TXT_level->SetText("FLOOR " + std::to_string(SaveManager::currentSave().level));
+    TXT_currency->SetText(std::to_string(SaveManager::currentSave().currencyCount));
 }
 
 void Screen_Start::OnUpdate() {
@@ -41,11 +44,8 @@ void Screen_Start::OnUpdate() {
 }
 
 void Screen_Start::TapToStart() {
-    Tarvo::UIManager_Tarvo* manager = Tarvo::UIManager_Tarvo::Instance();
-    if (manager) manager->ScreenStart_NotifyTapToStart();
-    auto outroEnd = [this] {
-        if (Tarvo::UIManager_Tarvo* m = Tarvo::UIManager_Tarvo::Instance()) m->ScreenStart_NotifyOutroEnd();
-    };
+    Tarvo::UIManager_Tarvo::OfScreens().ScreenStart_NotifyTapToStart();
+    auto outroEnd = [] { Tarvo::UIManager_Tarvo::OfScreens().ScreenStart_NotifyOutroEnd(); };
     if (uiAnimator)
         uiAnimator->Play(eng::UIAnimationKind::Outro, outroEnd);
     else

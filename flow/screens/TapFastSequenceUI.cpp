@@ -12,10 +12,15 @@ namespace Brantik {
 void TapFastSequenceUI::Describe(eng::TypeBuilder<TapFastSequenceUI>& t) {
     t.Base<Sequence>()
         .Field("tapFastContainer", &TapFastSequenceUI::tapFastContainer)
+        .Required()
         .Field("groupHand", &TapFastSequenceUI::groupHand)
+        .Required()
         .Field("groupGauge", &TapFastSequenceUI::groupGauge)
+        .Required()
         .Field("img_hand", &TapFastSequenceUI::img_hand)
+        .Required()
         .Field("img_filled", &TapFastSequenceUI::img_filled)
+        .Required()
         .Method("OnHUDStartDisplay", &TapFastSequenceUI::OnHUDStartDisplay);
 }
 
@@ -49,15 +54,14 @@ void TapFastSequenceUI::StartSequence() {
 }
 
 void TapFastSequenceUI::UpdateUI(float percent) {
-    if (img_filled) img_filled->SetFillAmount(percent);
+    img_filled->SetFillAmount(percent);
 }
 
 void TapFastSequenceUI::OnHUDStartDisplay() {
     if (stopped) return;
-    if (tapFastContainer) tapFastContainer->SetActive(true);
+    tapFastContainer->SetActive(true);
     // A fade-out still running would hide the prompt again when it ends.
-    for (eng::CanvasGroup* group : {groupHand, groupGauge})
-        if (group) eng::tweens::Of(group->GetObject()).Kill();
+    for (eng::CanvasGroup* group : {groupHand, groupGauge}) eng::tweens::Of(group->GetObject()).Kill();
     UIUtils::DisplayCanvasGroup(groupHand, 1.2f);
     UIUtils::DisplayCanvasGroup(groupGauge, 1.2f);
     UIUtils::BumpImage(img_hand, 0.5f, 0.25f, -1);
@@ -66,20 +70,15 @@ void TapFastSequenceUI::OnHUDStartDisplay() {
 void TapFastSequenceUI::StopSequence() {
     Sequence::StopSequence();
     stopped = true;
-    if (groupGauge) FadeOut(groupGauge, 0.3f);
-    if (groupHand)
-        FadeOut(groupHand, 0.3f).SetLink(this).OnComplete([this] { HidePrompt(); });
-    else
-        HidePrompt();
+    FadeOut(groupGauge, 0.3f);
+    FadeOut(groupHand, 0.3f).SetLink(this).OnComplete([this] { HidePrompt(); });
 }
 
 void TapFastSequenceUI::HidePrompt() {
     // The hand's pulse is endless; hidden, it would only hold a tween slot for good.
-    if (img_hand) {
-        eng::tweens::Of(img_hand->GetObject()).Rewind();
-        eng::tweens::Of(img_hand->GetObject()).Kill();
-    }
-    if (tapFastContainer) tapFastContainer->SetActive(false);
+    eng::tweens::Of(img_hand->GetObject()).Rewind();
+    eng::tweens::Of(img_hand->GetObject()).Kill();
+    tapFastContainer->SetActive(false);
 }
 
 }  // namespace Brantik

@@ -17,19 +17,22 @@ eng::CallbackList<UIChestRoomCell&>& UIChestRoomCell::OnCellClick() {
 
 void UIChestRoomCell::Describe(eng::TypeBuilder<UIChestRoomCell>& t) {
     t.Field("chestGroup", &UIChestRoomCell::chestGroup)
+        .Required()
         .Field("revealGroup", &UIChestRoomCell::revealGroup)
+        .Required()
         .Field("BTN_cell", &UIChestRoomCell::BTN_cell)
+        .Required()
         .Field("coins", &UIChestRoomCell::coins);
 }
 
 void UIChestRoomCell::OnEnable() {
     Component::OnEnable();
-    if (BTN_cell) BTN_cell->OnClick.Add(this, &UIChestRoomCell::BTN_cell_OnClick);
+    BTN_cell->OnClick.Add(this, &UIChestRoomCell::BTN_cell_OnClick);
 }
 
 void UIChestRoomCell::OnDisable() {
     Component::OnDisable();
-    if (BTN_cell) BTN_cell->OnClick.Remove(this, &UIChestRoomCell::BTN_cell_OnClick);
+    BTN_cell->OnClick.Remove(this, &UIChestRoomCell::BTN_cell_OnClick);
 }
 
 void UIChestRoomCell::BTN_cell_OnClick() {
@@ -39,8 +42,8 @@ void UIChestRoomCell::BTN_cell_OnClick() {
 
 void UIChestRoomCell::Reveal() {
     isRevealed = true;
-    if (chestGroup) chestGroup->SetActive(false);
-    if (revealGroup) revealGroup->SetActive(true);
+    chestGroup->SetActive(false);
+    revealGroup->SetActive(true);
     eng::tweens::PunchRotation(GetObject(), {0, 90, 0}, 1.0f, 10, 1.0f);
 }
 
@@ -48,8 +51,8 @@ void UIChestRoomCell::ResetCell() {
     isRevealed = false;
     eng::tweens::Of(GetObject()).Rewind();
     eng::tweens::Of(GetObject()).Kill();
-    if (chestGroup) chestGroup->SetActive(true);
-    if (revealGroup) revealGroup->SetActive(false);
+    chestGroup->SetActive(true);
+    revealGroup->SetActive(false);
 }
 
 }  // namespace Brantik

@@ -8,22 +8,22 @@
 namespace Brantik {
 
 void UIChestRoomKey::Describe(eng::TypeBuilder<UIChestRoomKey>& t) {
-    t.Field("disabledImg", &UIChestRoomKey::disabledImg).Field("enabledImg", &UIChestRoomKey::enabledImg);
+    t.Field("disabledImg", &UIChestRoomKey::disabledImg)
+        .Required()
+        .Field("enabledImg", &UIChestRoomKey::enabledImg)
+        .Required();
 }
 
 void UIChestRoomKey::EnableKey() {
-    if (enabledImg) {
-        // A fade still running from the last spend would hide the fresh key when it ends.
-        eng::tweens::Of(enabledImg->GetObject()).Kill();
-        enabledImg->GetObject().SetActive(true);
-        enabledImg->SetAlpha(1);
-    }
-    if (disabledImg) disabledImg->GetObject().SetActive(false);
+    // A fade still running from the last spend would hide the fresh key when it ends.
+    eng::tweens::Of(enabledImg->GetObject()).Kill();
+    enabledImg->GetObject().SetActive(true);
+    enabledImg->SetAlpha(1);
+    disabledImg->GetObject().SetActive(false);
 }
 
 void UIChestRoomKey::DisableKey() {
-    if (disabledImg) disabledImg->GetObject().SetActive(true);
-    if (!enabledImg) return;
+    disabledImg->GetObject().SetActive(true);
     eng::Image* img = enabledImg;
     eng::tweens::Float(
         img->GetObject(), [img] { return img->Alpha(); }, [img](float a) { img->SetAlpha(a); }, 0.0f, 0.2f)

@@ -18,14 +18,18 @@ namespace Tarvo {
 
 void UIFloorProgress::Describe(eng::TypeBuilder<UIFloorProgress>& t) {
     t.Field("group", &UIFloorProgress::group)
+        .Required()
         .Field("track", &UIFloorProgress::track)
         .Field("fill", &UIFloorProgress::fill)
+        .Required()
         .Field("marker", &UIFloorProgress::marker)
+        .Required()
         .Field("startTick", &UIFloorProgress::startTick)
         .Field("endTick", &UIFloorProgress::endTick)
         .Field("groupTick", &UIFloorProgress::groupTick)
         .Field("ticks", &UIFloorProgress::ticks)
         .Field("hud", &UIFloorProgress::hud)
+        .Required()
         .Field("fadeDuration", &UIFloorProgress::fadeDuration);
 }
 
@@ -35,7 +39,7 @@ float UIFloorProgress::ProgressAt(float z) const {
 
 void UIFloorProgress::OnEnable() {
     // The score waits until the bar has had its run-up.
-    if (!passedStart && hud && hud->TXT_score) hud->TXT_score->SetAlpha(0);
+    if (!passedStart) hud->TXT_score->SetAlpha(0);
 }
 
 bool UIFloorProgress::Lay() {
@@ -91,16 +95,14 @@ void UIFloorProgress::OnUpdate() {
     if (!player) return;
     float z = player->Position().z;
     float p = ProgressAt(z);
-    if (fill) fill->SetFillAmount(p);
+    fill->SetFillAmount(p);
     PlaceAt(marker, p);
     if (z < startZ) return;
     passedStart = true;
-    if (group) {
-        eng::CanvasGroup* g = group;
-        eng::tweens::Float(
-            g->GetObject(), [g] { return g->Alpha(); }, [g](float a) { g->SetAlpha(a); }, 0.0f, fadeDuration);
-    }
-    if (hud) hud->DisplayScore();
+    eng::CanvasGroup* g = group;
+    eng::tweens::Float(
+        g->GetObject(), [g] { return g->Alpha(); }, [g](float a) { g->SetAlpha(a); }, 0.0f, fadeDuration);
+    hud->DisplayScore();
 }
 
 }  // namespace Tarvo

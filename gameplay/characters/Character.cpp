@@ -4,6 +4,7 @@
 #include "gameplay/characters/Character_Body.h"
 #include "gameplay/characters/FacesAnimations.h"
 #include "platform/anim/Animator.h"
+#include "platform/core/Assert.h"
 #include "platform/core/EventStream.h"
 #include "platform/core/Object.h"
 #include "platform/core/Random.h"
@@ -23,7 +24,9 @@ eng::CallbackList<Character*>& Character::OnDeath() {
 
 void Character::Describe(eng::TypeBuilder<Character>& t) {
     t.Field("_body", &Character::_body)
+        .Required()
         .Field("_brain", &Character::_brain)
+        .Required()
         .Field("faces", &Character::faces)
         .Field("_totalLife", &Character::_totalLife)
         .Field("mm_die", &Character::mm_die)
@@ -32,34 +35,31 @@ void Character::Describe(eng::TypeBuilder<Character>& t) {
 
 void CharacterComponent::OnCreate() {
     _owner = GetObject().GetComponentInParent<Character>();
+    ENG_ASSERT(_owner, "a character's component sits on its character or below it");
 }
 
 void Character::OnFirstFrame() {
     _animator = nullptr;
-    if (_body && _body->Center() && !_body->Center()->Children().empty())
+    if (!_body->Center()->Children().empty())
         _animator = _body->Center()->Children().front()->GetComponentInChildren<eng::Animator>(true);
     life = _totalLife;
 }
 
 eng::Vec3 Character::Velocity() const {
-    return _body && _body->Rb ? _body->Rb->Velocity() : eng::Vec3{};
+    return _body->Rb->Velocity();
 }
 void Character::SetVelocity(eng::Vec3 v) {
-    if (_body && _body->Rb) _body->Rb->SetVelocity(v);
+    _body->Rb->SetVelocity(v);
 }
 eng::Vec3 Character::Position() const {
-    if (_body && _body->Rb) return _body->Rb->Position();
-    return _body ? _body->GetObject().Position() : GetObject().Position();
+    return _body->Rb->Position();
 }
 void Character::SetPosition(eng::Vec3 p) {
-    if (_body && _body->Rb)
-        _body->Rb->SetPosition(p);
-    else if (_body)
-        _body->GetObject().SetPosition(p);
+    _body->Rb->SetPosition(p);
 }
 
 void Character::SetFace(eng::Material* material) {
-    if (!material || !_body || !_body->Model || !_body->Model->CurrentFace()) return;
+    if (!material) return;
     _body->Model->CurrentFace()->SetSharedMaterial(material);
 }
 
@@ -112,7 +112,7 @@ void Character::OnDestroy() {
 }
 
 void Character::OnCharacterDestroyed() {
-    if (_body && _body->Rb) _body->Rb->Sleep();
+    _body->Rb->Sleep();
 }
 
 }  // namespace Tarvo

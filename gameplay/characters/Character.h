@@ -49,6 +49,11 @@ public:
     float TotalLife() const { return _totalLife; }
     float Life() const { return life; }
     eng::Animator* AnimController() const { return _animator; }
+    // For a character put together in code; content sets both through the fields.
+    void SetParts(Character_Body* body, eng::Object* brain) {
+        _body = body;
+        _brain = brain;
+    }
 
     Weapon* CurrentWeapon = nullptr;
     CharacterAction CurrentAction = CharacterAction::IdleStart;

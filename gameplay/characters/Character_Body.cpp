@@ -3,6 +3,7 @@
 #include <bit>
 
 #include "gameplay/combat/Weapon.h"
+#include "platform/core/Assert.h"
 #include "platform/core/Object.h"
 #include "platform/core/TypeRegistry.h"
 #include "platform/graphics/MeshRenderer.h"
@@ -11,6 +12,7 @@ namespace Tarvo {
 
 void Character_Body::Describe(eng::TypeBuilder<Character_Body>& t) {
     t.Field("_center", &Character_Body::_center)
+        .Required()
         .Field("groundCheckDistance", &Character_Body::groundCheckDistance)
         .Field("groundCheckMultipleCheck", &Character_Body::groundCheckMultipleCheck)
         .Field("groundCheckSidePermission", &Character_Body::groundCheckSidePermission)
@@ -22,10 +24,12 @@ void Character_Body::OnCreate() {
     CharacterComponent::OnCreate();
     Rb = GetObject().GetComponent<eng::RigidBody>();
     MainCollider = GetObject().GetComponent<eng::Collider>();
+    ENG_ASSERT(Rb && MainCollider, "a character's body object carries its rigid body and collider");
 }
 
 void Character_Body::OnFirstFrame() {
     Model = GetObject().GetComponentInChildren<Character_Model>(true);
+    ENG_ASSERT(Model, "a character's body holds its model");
 }
 
 void Character_Body::OnPhysicsStep() {
@@ -33,14 +37,11 @@ void Character_Body::OnPhysicsStep() {
 }
 
 eng::Quat Character_Body::Rotation() const {
-    return Rb ? Rb->Rotation() : GetObject().Rotation();
+    return Rb->Rotation();
 }
 
 void Character_Body::SetRotation(eng::Quat r) {
-    if (Rb)
-        Rb->SetRotation(r);
-    else
-        GetObject().SetRotation(r);
+    Rb->SetRotation(r);
 }
 
 bool Character_Body::GroundCheck(float checkDistance, eng::RaycastHit& hit) const {
@@ -66,22 +67,22 @@ void Character_Body::BecomeCorpse() {
         return;
     }
     // Nothing for it to rest on: a body without a solid collider must not keep falling.
-    if (MainCollider) MainCollider->SetEnabled(false);
-    if (Rb) {
-        Rb->SetVelocity({});
-        Rb->SetAngularVelocity({});
-        Rb->SetUseGravity(false);
-        Rb->SetKinematic(true);
-    }
+    MainCollider->SetEnabled(false);
+    Rb->SetVelocity({});
+    Rb->SetAngularVelocity({});
+    Rb->SetUseGravity(false);
+    Rb->SetKinematic(true);
 }
 
 void Character_Model::Describe(eng::TypeBuilder<Character_Model>& t) {
-    t.Field("_weaponHandler", &Character_Model::_weaponHandler).Field("_face", &Character_Model::_face);
+    t.Field("_weaponHandler", &Character_Model::_weaponHandler)
+        .Required()
+        .Field("_face", &Character_Model::_face)
+        .Required();
 }
 
 void Character_Model::OnFirstFrame() {
-    if (_owner && _weaponHandler)
-        _owner->CurrentWeapon = _weaponHandler->GetComponentInChildren<Weapon>(true);
+    _owner->CurrentWeapon = _weaponHandler->GetComponentInChildren<Weapon>(true);
 }
 
 }  // namespace Tarvo

@@ -59,6 +59,11 @@ class Character_Model : public CharacterComponent {
 public:
     eng::Object* WeaponHandler() const { return _weaponHandler; }
     eng::MeshRenderer* CurrentFace() const { return _face; }
+    // For a model put together in code; content sets both through the fields.
+    void SetParts(eng::Object* weaponHandler, eng::MeshRenderer* face) {
+        _weaponHandler = weaponHandler;
+        _face = face;
+    }
 
     void OnFirstFrame() override;
     static void Describe(eng::TypeBuilder<Character_Model>& t);

@@ -17,14 +17,13 @@ void Character_HitFeedback::Describe(eng::TypeBuilder<Character_HitFeedback>& t)
 }
 
 void Character_HitFeedback::OnFirstFrame() {
-    if (!_owner) return;
-    if (Character_Body* body = _owner->Body()) body->GetObject().GetComponentsInChildren(renderers, true);
+    _owner->Body()->GetObject().GetComponentsInChildren(renderers, true);
     _owner->OnHit.Add(this, &Character_HitFeedback::Owner_OnHit);
     subscribed = true;
 }
 
 void Character_HitFeedback::OnDestroy() {
-    if (subscribed && _owner) _owner->OnHit.Remove(this, &Character_HitFeedback::Owner_OnHit);
+    if (subscribed) _owner->OnHit.Remove(this, &Character_HitFeedback::Owner_OnHit);
 }
 
 void Character_HitFeedback::Owner_OnHit() {

@@ -6,6 +6,7 @@
 #include "gameplay/level/LevelManager_Tarvo.h"
 #include "kit/GameManager.h"
 #include "platform/anim/Animator.h"
+#include "platform/core/Assert.h"
 #include "platform/core/ContentLibrary.h"
 #include "platform/core/Haptics.h"
 #include "platform/core/Log.h"
@@ -52,16 +53,11 @@ void MainCharacter::InitWeapon(WeaponSettings* weaponSettings) {
         eng::Log::Warning("weapon", "no weapon settings for the main character");
         return;
     }
-    eng::Object* hand = _body && _body->Model ? _body->Model->WeaponHandler() : nullptr;
-    if (!hand && _body) {
-        // The body finds its model on its own first frame; the weapon manager may come first.
-        if (auto* model = _body->GetObject().GetComponentInChildren<Character_Model>(true))
-            hand = model->WeaponHandler();
-    }
-    if (!hand) {
-        eng::Log::Warning("weapon", GetObject().Name() + " has no weapon hand");
-        return;
-    }
+    // The body finds its model on its own first frame; the weapon manager may come first.
+    Character_Model* model =
+        _body->Model ? _body->Model : _body->GetObject().GetComponentInChildren<Character_Model>(true);
+    ENG_ASSERT(model, "a character's body holds its model");
+    eng::Object* hand = model->WeaponHandler();
     eng::World& world = GetWorld();
     eng::ContentLibrary* content = world.Content();
     eng::Object* copy = content ? content->Instantiate(world, weaponSettings->weaponTemplate, hand) : nullptr;

@@ -12,8 +12,11 @@ namespace Tarvo {
 void EndLevelSequence::Describe(eng::TypeBuilder<EndLevelSequence>& t) {
     t.Base<Brantik::Sequence>()
         .Field("endLevelCharaAbility", &EndLevelSequence::endLevelCharaAbility)
+        .Required()
         .Field("vCamEnd", &EndLevelSequence::vCamEnd)
+        .Required()
         .Field("vCamChairRiding", &EndLevelSequence::vCamChairRiding)
+        .Required()
         .Field("secretaryOffsetZ", &EndLevelSequence::secretaryOffsetZ);
 }
 
@@ -26,17 +29,18 @@ void EndLevelSequence::OnFirstFrame() {
     endLevelTrigger = end->EndLevelTrigger();
     endSecretary = end->EndSecretary();
     endBox = end->EndBox();
-    if (endLevelTrigger) endLevelTrigger->OnEnter.Add(this, &EndLevelSequence::Trigger_OnEnter);
+    endLevelTrigger->OnEnter.Add(this, &EndLevelSequence::Trigger_OnEnter);
 }
 
 void EndLevelSequence::OnDestroy() {
+    // None without a level end, or destroyed before the first frame.
     if (endLevelTrigger) endLevelTrigger->OnEnter.Remove(this, &EndLevelSequence::Trigger_OnEnter);
     endLevelTrigger = nullptr;
 }
 
 void EndLevelSequence::Init(float speed) {
-    if (!endSecretary || !endBox) return;
-    float salto = endLevelCharaAbility ? endLevelCharaAbility->SaltoAnimDuration() : 0.0f;
+    if (!endSecretary) return;  // no level end, warned on the first frame
+    float salto = endLevelCharaAbility->SaltoAnimDuration();
     // The drop slides the ride's speed down to zero over the salto: half of speed x duration.
     endSecretary->GetObject().SetPosition(endBox->Position() +
                                           eng::Vec3::Forward() * (speed * 0.5f * salto + secretaryOffsetZ));
@@ -48,9 +52,9 @@ void EndLevelSequence::Trigger_OnEnter(eng::Collider&) {
 
 void EndLevelSequence::StartSequence() {
     Sequence::StartSequence();
-    if (endLevelCharaAbility) endLevelCharaAbility->StartBehaviour();
-    if (vCamChairRiding) vCamChairRiding->SetActive(false);
-    if (vCamEnd) vCamEnd->SetActive(true);
+    endLevelCharaAbility->StartBehaviour();
+    vCamChairRiding->SetActive(false);
+    vCamEnd->SetActive(true);
 }
 
 }  // namespace Tarvo

@@ -82,6 +82,9 @@ void FadeCanvasGroup(eng::CanvasGroup& group, float to, float duration) {
 
 void Enemy::OnFirstFrame() {
     Character::OnFirstFrame();
+    // The world's kill chain and hint slot are made with the level, not at its first kill or shot.
+    Chain();
+    TutorialShownBy();
     if (_animator)
         _animator->SetInteger(CharacterAnimParams::Name(CharacterAnimParams::IntParams::Position), position);
 }
@@ -154,7 +157,7 @@ void Enemy::Die() {
         eng::EventStream::Emit("kill", {{"who", GetObject().Name()}, {"chain", chain.chainKillCount}});
     OnKillScored().Invoke(this, chain.chainKillCount * 100);
 
-    if (_body) _body->BecomeCorpse();
+    _body->BecomeCorpse();
     chain.lastDeathTime = now;
     if (TutorialShownBy() == this)
         HideTutorial();

@@ -13,6 +13,7 @@
 #include "kit/GameManager.h"
 #include "platform/anim/Animator.h"
 #include "platform/canvas/Graphic.h"
+#include "platform/core/Assert.h"
 #include "platform/core/Object.h"
 #include "platform/core/TypeRegistry.h"
 #include "platform/fx/AudioService.h"
@@ -31,20 +32,20 @@ eng::Vec3 Horizontal(eng::Vec3 v) {
 
 void EnemyBehaviour::OnCreate() {
     CharacterComponent::OnCreate();
-    enemyOwner = _owner && _owner->IsEnemy() ? static_cast<Enemy*>(_owner) : nullptr;
+    ENG_ASSERT(_owner->IsEnemy(), "an enemy's behaviour sits on its enemy or below it");
+    enemyOwner = static_cast<Enemy*>(_owner);
 }
 
 void EnemyBehaviour::OnFirstFrame() {
-    if (enemyOwner) enemyOwner->OnPlayerDetected.Add(this, &EnemyBehaviour::Enemy_OnPlayerDetected);
+    enemyOwner->OnPlayerDetected.Add(this, &EnemyBehaviour::Enemy_OnPlayerDetected);
 }
 
 void EnemyBehaviour::OnDestroy() {
-    if (enemyOwner) enemyOwner->OnPlayerDetected.Remove(this, &EnemyBehaviour::Enemy_OnPlayerDetected);
+    enemyOwner->OnPlayerDetected.Remove(this, &EnemyBehaviour::Enemy_OnPlayerDetected);
 }
 
 void MoveBodyTo(Character& character, eng::Vec3 to, float duration, float delay, bool realTime) {
     Character_Body* body = character.Body();
-    if (!body) return;
     Character* c = &character;
     eng::tweens::Vector(
         body->GetObject(), [c] { return c->Position(); },
@@ -62,6 +63,7 @@ void MoveBodyTo(Character& character, eng::Vec3 to, float duration, float delay,
 
 void Enemy_ChairMove::Describe(eng::TypeBuilder<Enemy_ChairMove>& t) {
     t.Field("chair", &Enemy_ChairMove::chair)
+        .Required()
         .Field("endPoint", &Enemy_ChairMove::endPoint)
         .Field("speed", &Enemy_ChairMove::speed)
         .Field("startOffsetToChair", &Enemy_ChairMove::startOffsetToChair)
@@ -74,13 +76,11 @@ void Enemy_ChairMove::OnCreate() {
 }
 
 void Enemy_ChairMove::OnPhysicsStep() {
-    if (!isMoving || !_owner) return;
+    if (!isMoving) return;
     eng::Vec3 v = forward.Normalized() * speed;
     _owner->SetVelocity(v);
-    if (!chair) return;
     chair->SetVelocity(v);
     eng::Object* seat = chair->Sit();
-    if (!seat) return;
     if (MainCharacter* mc = MainCharacter::Instance()) {
         eng::Vec3 d = Horizontal(mc->Position() - _owner->Position());
         if (d.SqrLength() > 1e-8f) chair->SetRotation(eng::Quat::LookRotation(d));
@@ -99,7 +99,6 @@ void Enemy_Dive::Describe(eng::TypeBuilder<Enemy_Dive>& t) {
 }
 
 void Enemy_Dive::StartBehaviour() {
-    if (!_owner) return;
     if (eng::Animator* a = _owner->AnimController()) a->SetTrigger("Dive" + direction);
     // No death check: a corpse detected late still flies, as authored.
     if (endPoint) MoveBodyTo(*_owner, endPoint->Position(), moveDuration, moveDelay, true);
@@ -112,7 +111,6 @@ void Enemy_MoveToPoint::Describe(eng::TypeBuilder<Enemy_MoveToPoint>& t) {
 }
 
 void Enemy_MoveToPoint::StartBehaviour() {
-    if (!_owner) return;
     if (eng::Animator* a = _owner->AnimController()) a->SetTrigger("Run");
     if (endPoint) MoveBodyTo(*_owner, endPoint->Position(), moveDuration, 0.0f, false);
 }
@@ -128,19 +126,16 @@ void Enemy_ShootPlayer::Describe(eng::TypeBuilder<Enemy_ShootPlayer>& t) {
 
 void Enemy_ShootPlayer::OnFirstFrame() {
     EnemyBehaviour::OnFirstFrame();
-    if (_owner) {
-        _owner->OnDeathInstance.Add(this, &Enemy_ShootPlayer::Owner_OnDeath);
-        currentWeapon = _owner->CurrentWeapon;
-    }
+    _owner->OnDeathInstance.Add(this, &Enemy_ShootPlayer::Owner_OnDeath);
+    currentWeapon = _owner->CurrentWeapon;
 }
 
 void Enemy_ShootPlayer::OnDestroy() {
     EnemyBehaviour::OnDestroy();
-    if (_owner) _owner->OnDeathInstance.Remove(this, &Enemy_ShootPlayer::Owner_OnDeath);
+    _owner->OnDeathInstance.Remove(this, &Enemy_ShootPlayer::Owner_OnDeath);
 }
 
 void Enemy_ShootPlayer::StartBehaviour() {
-    if (!enemyOwner) return;
     enemyOwner->CurrentEnemyAction = EnemyAction::Shooting;
     if (showImgAlerted && img_alerted) PopInImage(*img_alerted, 2.0f);
     enemyOwner->SetRandomFightingFace();
@@ -153,25 +148,23 @@ void Enemy_ShootPlayer::StartBehaviour() {
 
 void Enemy_ShootPlayer::OnUpdate() {
     // Dead shooters keep facing the player too: nothing sets the action back.
-    if (!enemyOwner || enemyOwner->CurrentEnemyAction != EnemyAction::Shooting) return;
+    if (enemyOwner->CurrentEnemyAction != EnemyAction::Shooting) return;
     MainCharacter* mc = MainCharacter::Instance();
+    if (!mc) return;
     Character_Body* body = enemyOwner->Body();
-    if (!mc || !body) return;
     eng::Vec3 d = Horizontal(mc->Position() - enemyOwner->Position());
     if (d.SqrLength() > 1e-8f) body->SetRotation(eng::Quat::LookRotation(d));
 }
 
 void Enemy_ShootPlayer::ShootPlayer() {
-    if (!_owner || _owner->IsDead) return;
+    if (_owner->IsDead) return;
     if (eng::Animator* a = _owner->AnimController())
         a->SetTrigger(CharacterAnimParams::Name(CharacterAnimParams::TriggerParams::Fire));
     if (!currentWeapon) currentWeapon = _owner->CurrentWeapon;  // the hand may fill after our first frame
     MainCharacter* mc = MainCharacter::Instance();
     if (!currentWeapon || !mc) return;
-    eng::Object* center = mc->Body() && mc->Body()->Center() ? mc->Body()->Center() : nullptr;
-    eng::Vec3 target = center ? center->Position() : mc->Position();
-    eng::Object& muzzle =
-        currentWeapon->MuzzleTransform() ? *currentWeapon->MuzzleTransform() : currentWeapon->GetObject();
+    eng::Vec3 target = mc->Body()->Center()->Position();
+    eng::Object& muzzle = *currentWeapon->MuzzleTransform();
     currentWeapon->Shoot(target - muzzle.Position(), false);
     eng::AudioService::Of(GetWorld()).PlayOneShot("enemy_shot", 0.9f, true);
     WaitToExecute(
@@ -198,7 +191,7 @@ void Enemy_FollowPath::Describe(eng::TypeBuilder<Enemy_FollowPath>& t) {
 }
 
 void Enemy_FollowPath::StartBehaviour() {
-    if (!_owner || !path || path->Nodes().empty()) return;
+    if (!path || path->Nodes().empty()) return;
     if (eng::Animator* a = _owner->AnimController()) a->SetTrigger("Run");
     // From where it stands: the nearest node first, then on along the path.
     Brantik::PathNode* nearest = path->GetFirstPathNode();
@@ -212,10 +205,9 @@ void Enemy_FollowPath::StartBehaviour() {
 }
 
 void Enemy_FollowPath::RunTo(Brantik::PathNode* node, float delay) {
-    if (!node || !_owner || _owner->IsDead) return;
+    if (!node || _owner->IsDead) return;
     Character* c = _owner;
     Character_Body* body = c->Body();
-    if (!body) return;
     eng::Vec3 to = node->GetObject().Position();
     float duration = std::max(0.05f, eng::Distance(to, c->Position()) / std::max(0.1f, speed));
     eng::tweens::Vector(

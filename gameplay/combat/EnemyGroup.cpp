@@ -23,9 +23,13 @@ eng::CallbackList<EnemyGroup*>& EnemyGroup::OnEnter() {
 
 void EnemyGroup::Describe(eng::TypeBuilder<EnemyGroup>& t) {
     t.Field("enterTrigger", &EnemyGroup::enterTrigger)
+        .Required()
         .Field("endPoint", &EnemyGroup::endPoint)
+        .Required()
         .Field("startCamTargPoint", &EnemyGroup::startCamTargPoint)
+        .Required()
         .Field("endCamTargPoint", &EnemyGroup::endCamTargPoint)
+        .Required()
         .Field("enemies", &EnemyGroup::enemies)
         .Field("deathDelayToRemoveEnemyFromList", &EnemyGroup::deathDelayToRemoveEnemyFromList)
         .Field("snapCamOnEnemies", &EnemyGroup::snapCamOnEnemies);
@@ -33,9 +37,10 @@ void EnemyGroup::Describe(eng::TypeBuilder<EnemyGroup>& t) {
 
 void EnemyGroup::OnFirstFrame() {
     Character::OnDeath().Add(this, &EnemyGroup::Character_OnDeath);
-    if (enterTrigger) enterTrigger->OnEnter.Add(this, &EnemyGroup::EnterTriger_OnEnter);
+    enterTrigger->OnEnter.Add(this, &EnemyGroup::EnterTriger_OnEnter);
     aliveEnemies.clear();
     aliveEnemies.reserve(enemies.size());
+    // A listed enemy that did not resolve was reported where it was named.
     for (Enemy* e : enemies)
         if (e) aliveEnemies.push_back(e);
 }
@@ -48,7 +53,7 @@ Enemy* EnemyGroup::FirstAliveEnemy() const {
 
 void EnemyGroup::OnDestroy() {
     Character::OnDeath().Remove(this, &EnemyGroup::Character_OnDeath);
-    if (enterTrigger) enterTrigger->OnEnter.Remove(this, &EnemyGroup::EnterTriger_OnEnter);
+    enterTrigger->OnEnter.Remove(this, &EnemyGroup::EnterTriger_OnEnter);
     // The main character may outlive this group within the frame that tears the scene down.
     if (MainCharacter* watched = watchedMainCharacter.Get())
         watched->OnDeathInstance.Remove(this, &EnemyGroup::MainCharacter_OnDeath);
@@ -99,7 +104,7 @@ void EnemyGroup::OnUpdate() {
 }
 
 void EnemyGroup::Character_OnDeath(Character* character) {
-    if (!character || !character->IsEnemy()) return;
+    if (!character->IsEnemy()) return;
     eng::Handle<Enemy> enemy(static_cast<Enemy*>(character));
     if (std::find(aliveEnemies.begin(), aliveEnemies.end(), enemy) == aliveEnemies.end()) return;
     WaitToExecute(

@@ -15,22 +15,25 @@ namespace Tarvo {
 
 namespace {
 void SetCameraActive(eng::VirtualCamera* cam, bool on) {
-    if (cam) cam->GetObject().SetActive(on);
+    cam->GetObject().SetActive(on);
 }
 eng::Object* CenterOf(Character* c) {
-    if (!c) return nullptr;
-    if (c->Body() && c->Body()->Center()) return c->Body()->Center();
-    return c->Body() ? &c->Body()->GetObject() : &c->GetObject();
+    return c ? c->Body()->Center() : nullptr;
 }
 }  // namespace
 
 void EnemyShootSequence::Describe(eng::TypeBuilder<EnemyShootSequence>& t) {
     t.Base<Brantik::Sequence>()
         .Field("vCamEnemyShoot", &EnemyShootSequence::vCamEnemyShoot)
+        .Required()
         .Field("vCamChairRiding", &EnemyShootSequence::vCamChairRiding)
+        .Required()
         .Field("vCamChairShooting", &EnemyShootSequence::vCamChairShooting)
+        .Required()
         .Field("vCamEndGetShot", &EnemyShootSequence::vCamEndGetShot)
+        .Required()
         .Field("camAimTarget", &EnemyShootSequence::camAimTarget)
+        .Required()
         .Field("mmEnemyShootSlowmo", &EnemyShootSequence::mmEnemyShootSlowmo)
         .Field("mmSlowmo", &EnemyShootSequence::mmSlowmo);
 }
@@ -53,7 +56,7 @@ Bullet* EnemyShootSequence::FollowedBullet() const {
 void EnemyShootSequence::Bullet_OnFlightEnded(Bullet* ended) {
     // By handle, not by pointer: the bullet may be going (its handle then stale), yet it is still
     // the followed flight that ends.
-    if (!ended || watchedBullet.IsNull() || eng::Handle<Bullet>(ended) != watchedBullet) return;
+    if (watchedBullet.IsNull() || eng::Handle<Bullet>(ended) != watchedBullet) return;
     watchedBullet.Reset();
     // Also raised while the scene goes, when nothing is to be decided any more.
     if (!IsActiveAndEnabled()) return;
@@ -85,7 +88,7 @@ void EnemyShootSequence::StartSequence(eng::Handle<Bullet> enemyBullet) {
     if (MainCharacter* mc = MainCharacter::Instance()) mc->GetShot();
     Weapon* weapon = followed ? followed->Owner.Get() : nullptr;
     Character* shooter = weapon ? weapon->Owner() : nullptr;
-    if (vCamEnemyShoot && shooter) {
+    if (shooter) {
         // From behind the shooter toward its target: the line of the shot reads at once.
         vCamEnemyShoot->SetFollow(CenterOf(shooter));
         eng::Object* victim = CenterOf(MainCharacter::Instance());
@@ -108,7 +111,7 @@ void EnemyShootSequence::SwitchCamerasFromBulletToChara() {
 
 void EnemyShootSequence::UpdateCamAimTarget() {
     eng::Object* center = CenterOf(MainCharacter::Instance());
-    if (!camAimTarget || !center || bullet.IsNull()) return;
+    if (!center || bullet.IsNull()) return;
     // Toward the bullet; one gone or handed out again for another shot is not followed, the camera
     // turns to where it was seen. A bullet exactly at the centre gives no direction; the aim point
     // then stays on the centre.
@@ -120,7 +123,7 @@ void EnemyShootSequence::UpdateCamAimTarget() {
 
 void EnemyShootSequence::UpdateCamBias() {
     MainCharacter* mc = MainCharacter::Instance();
-    if (!vCamEndGetShot || !camAimTarget || !mc) return;
+    if (!mc) return;
     eng::Vec3 o = camAimTarget->Position() - mc->Position();
     eng::Vec3 flat{o.x, 0.0f, o.z};
     float bias =

@@ -17,22 +17,22 @@ namespace Tarvo {
 
 namespace {
 Enemy* EnemyOf(eng::Collider& collider) {
+    // Props and the player reach the range too.
     auto* body = collider.GetObject().GetComponentInParent<Character_Body>();
-    Character* c = body ? body->Owner() : nullptr;
-    return c && c->IsEnemy() ? static_cast<Enemy*>(c) : nullptr;
+    if (!body || !body->Owner()->IsEnemy()) return nullptr;
+    return static_cast<Enemy*>(body->Owner());
 }
 
 // Along the ground, away from the blast, with the body turned to face it so the death pose falls
 // backwards. Whatever moved the body before (a run, a dive) is stopped.
 void ThrowAway(Enemy& enemy, eng::Vec3 blast, float distance, float duration) {
     Character_Body* body = enemy.Body();
-    if (!body || distance <= 0.0f) return;
+    if (distance <= 0.0f) return;
     eng::Vec3 away = enemy.Position() - blast;
     away.y = 0;
     away = away.SqrLength() > 1e-6f ? away.Normalized() : eng::Vec3::Forward();
     eng::tweens::Of(body->GetObject()).Kill();
-    if (eng::RigidBody* rb = body->GetObject().GetComponent<eng::RigidBody>())
-        rb->SetRotation(eng::Quat::LookRotation(away * -1.0f, eng::Vec3::Up()));
+    body->Rb->SetRotation(eng::Quat::LookRotation(away * -1.0f, eng::Vec3::Up()));
     Enemy* e = &enemy;
     eng::tweens::Vector(
         body->GetObject(), [e] { return e->Position(); },
@@ -115,14 +115,12 @@ void Explosive::Explode() {
 }
 
 void Extinguisher::Describe(eng::TypeBuilder<Extinguisher>& t) {
-    t.Base<Explosive>().Field("rb", &Extinguisher::rb);
+    t.Base<Explosive>().Field("rb", &Extinguisher::rb).Required();
 }
 
 void Extinguisher::Explode() {
-    if (rb) {
-        rb->SetKinematic(false);
-        rb->SetUseGravity(true);
-    }
+    rb->SetKinematic(false);
+    rb->SetUseGravity(true);
     Explosive::Explode();
 }
 

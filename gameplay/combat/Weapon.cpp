@@ -6,6 +6,7 @@
 #include "gameplay/combat/WeaponSettings.h"
 #include "kit/FXManager.h"
 #include "kit/Pool.h"
+#include "platform/core/Assert.h"
 #include "platform/core/EventStream.h"
 #include "platform/core/Log.h"
 #include "platform/core/Object.h"
@@ -30,7 +31,9 @@ void WeaponSettings::Describe(eng::TypeBuilder<WeaponSettings>& t) {
 void Weapon::Describe(eng::TypeBuilder<Weapon>& t) {
     t.Field("FX_muzzle", &Weapon::FX_muzzle)
         .Field("muzzleTransform", &Weapon::muzzleTransform)
+        .Required()
         .Field("_settings", &Weapon::_settings)
+        .Required()
         .Field("bulletTag", &Weapon::bulletTag)
         .Field("enemyBulletTag", &Weapon::enemyBulletTag);
 }
@@ -40,8 +43,10 @@ void Weapon::OnFirstFrame() {
 }
 
 eng::Object* Weapon::Shoot(eng::Vec3 direction, bool isSlowmo) {
+    // A weapon put in the hand this frame has not had its first frame yet.
     if (!owner) owner = GetObject().GetComponentInParent<Character>();
-    bool isEnemy = owner && owner->IsEnemy();
+    ENG_ASSERT(owner, "a weapon is shot from the hand of its character");
+    bool isEnemy = owner->IsEnemy();
     Brantik::PoolManager* pools = Brantik::PoolManager::Instance();
     const std::string& tag = isEnemy ? enemyBulletTag : bulletTag;
     if (!pools) {
@@ -49,23 +54,22 @@ eng::Object* Weapon::Shoot(eng::Vec3 direction, bool isSlowmo) {
         eng::Log::Warning("pool", "Pool with tag : " + tag + " doesn't exist.");
         return nullptr;
     }
-    eng::Object& muzzle = muzzleTransform ? *muzzleTransform : GetObject();
-    eng::Object* shot =
-        pools->SpawnFromPool(tag, muzzle.Position(), eng::Quat::LookRotation(direction, eng::Vec3::Up()));
+    eng::Object* shot = pools->SpawnFromPool(tag, muzzleTransform->Position(),
+                                             eng::Quat::LookRotation(direction, eng::Vec3::Up()));
     if (!shot) return nullptr;
     Bullet* bullet = shot->GetComponent<Bullet>();
     if (bullet) {
         bullet->Init();
         bullet->Owner = this;
-        if (_settings) bullet->Speed = isSlowmo ? _settings->bulletSpeedSlowmo : _settings->bulletSpeedNormal;
+        bullet->Speed = isSlowmo ? _settings->bulletSpeedSlowmo : _settings->bulletSpeedNormal;
     }
     Brantik::FXManager::PlayFX(FX_muzzle);
     // The enemy shoot sequence follows the shooter's last bullet.
-    if (isEnemy && owner->Brain())
+    if (isEnemy)
         if (auto* shooter = owner->Brain()->GetComponentInChildren<Enemy_ShootPlayer>(true))
             shooter->LastBulletShot = bullet;
     if (eng::EventStream::Enabled())
-        eng::EventStream::Emit("shot", {{"shooter", owner ? owner->GetObject().Name() : GetObject().Name()},
+        eng::EventStream::Emit("shot", {{"shooter", owner->GetObject().Name()},
                                         {"speed", bullet ? bullet->Speed : 0.0f},
                                         {"slowmo", isSlowmo}});
     return shot;
@@ -90,6 +94,7 @@ void Bullet::Describe(eng::TypeBuilder<Bullet>& t) {
 
 void Bullet::OnCreate() {
     rb = GetObject().GetComponent<eng::RigidBody>();
+    ENG_ASSERT(rb, "a bullet flies on the rigid body of its own object");
 }
 
 void Bullet::Init() {
@@ -98,10 +103,8 @@ void Bullet::Init() {
         trail->Clear();
         trail->Play();
     }
-    if (rb) {
-        rb->SetVelocity({});
-        rb->SetAngularVelocity({});
-    }
+    rb->SetVelocity({});
+    rb->SetAngularVelocity({});
     velocityXZ = {};
     velocityY = {};
     pendingDisable = WaitToExecute([this] { GetObject().SetActive(false); }, destroyDelay, eng::Clock::Real);
@@ -118,7 +121,7 @@ void Bullet::OnUpdate() {
     // The aim and speed are kept every frame; the fall grows with scaled time only.
     velocityXZ = GetObject().Forward() * Speed;
     velocityY += eng::Vec3::Down() * (gravity * eng::Time::DeltaTime());
-    if (rb) rb->SetVelocity(velocityXZ + velocityY);
+    rb->SetVelocity(velocityXZ + velocityY);
 }
 
 void Bullet::OnContactEnter(const eng::Contact& contact) {
@@ -144,7 +147,7 @@ void Bullet::Touch(eng::Object& touched, eng::Collider* touchedCollider, Charact
     Character* character = body->Owner();
     Weapon* weapon = Owner.Get();
     Character* shooter = weapon ? weapon->Owner() : nullptr;
-    if (character && character != shooter && !character->IsDead) {
+    if (character != shooter && !character->IsDead) {
         eng::AudioService::Of(GetWorld()).PlayOneShot("body_hit", 0.8f, true);
         character->Hit(damages);
     }

@@ -1,5 +1,6 @@
 #include "gameplay/player/Chair.h"
 
+#include "platform/core/Assert.h"
 #include "platform/core/Object.h"
 #include "platform/core/TypeRegistry.h"
 #include "platform/fx/AudioSourceComponent.h"
@@ -15,6 +16,7 @@ void Chair::OnCreate() {
     soundMultiplier = rollSound->volume;
     rollSound->SetVolume(0.0f);
     _rb = GetObject().GetComponent<eng::RigidBody>();
+    ENG_ASSERT(_rb, "a chair rolls on the rigid body of its own object");
 }
 
 void Chair::OnUpdate() {
@@ -24,19 +26,16 @@ void Chair::OnUpdate() {
 }
 
 eng::Vec3 Chair::Velocity() const {
-    return _rb ? _rb->Velocity() : eng::Vec3{};
+    return _rb->Velocity();
 }
 void Chair::SetVelocity(eng::Vec3 v) {
-    if (_rb) _rb->SetVelocity(v);
+    _rb->SetVelocity(v);
 }
 eng::Vec3 Chair::Position() const {
-    return _rb ? _rb->Position() : GetObject().Position();
+    return _rb->Position();
 }
 void Chair::SetPosition(eng::Vec3 p) {
-    if (_rb)
-        _rb->SetPosition(p);
-    else
-        GetObject().SetPosition(p);
+    _rb->SetPosition(p);
 }
 eng::Quat Chair::Rotation() const {
     return sit->Rotation();

@@ -20,12 +20,12 @@ public:
     eng::RigidBody* Rb() const { return _rb; }
     eng::Object* Sit() const { return sit; }
 
-    // The rigid body's velocity (units per second) and position; zero without a body.
+    // The rigid body's velocity (units per second) and position.
     eng::Vec3 Velocity() const;
     void SetVelocity(eng::Vec3 v);
     eng::Vec3 Position() const;
     void SetPosition(eng::Vec3 p);
-    // The seat's world rotation (identity without a seat).
+    // The seat's world rotation.
     eng::Quat Rotation() const;
     void SetRotation(eng::Quat r);
 

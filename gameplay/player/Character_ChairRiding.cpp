@@ -6,6 +6,7 @@
 #include "gameplay/level/LevelManager_Tarvo.h"
 #include "gameplay/player/Chair.h"
 #include "platform/anim/Animator.h"
+#include "platform/core/Assert.h"
 #include "platform/core/Object.h"
 #include "platform/core/TypeRegistry.h"
 
@@ -20,41 +21,43 @@ void Character_ChairRiding::Describe(eng::TypeBuilder<Character_ChairRiding>& t)
 }
 
 eng::Vec3 Character_ChairRiding::SeatPoint() const {
-    if (chair && chair->Sit()) return chair->Sit()->TransformPoint(_sittingPosOffset);
-    return _owner ? _owner->Position() : GetObject().Position();
+    if (chair) return chair->Sit()->TransformPoint(_sittingPosOffset);
+    return _owner->Position();
 }
 
 void Character_ChairRiding::OnFirstFrame() {
     currentRotationSpeed = chairBasicRotationSpeed;
-    mainCharaOwner = _owner ? _owner->GetObject().GetComponent<MainCharacter>() : nullptr;
-    if (mainCharaOwner) mainCharaOwner->OnGetShot.Add(this, &Character_ChairRiding::Owner_OnGetShot);
+    mainCharaOwner = _owner->GetObject().GetComponent<MainCharacter>();
+    ENG_ASSERT(mainCharaOwner, "the ride is the main character's");
+    mainCharaOwner->OnGetShot.Add(this, &Character_ChairRiding::Owner_OnGetShot);
 }
 
 void Character_ChairRiding::OnDestroy() {
+    // Destroyed before its first frame, it never subscribed.
     if (mainCharaOwner) mainCharaOwner->OnGetShot.Remove(this, &Character_ChairRiding::Owner_OnGetShot);
     mainCharaOwner = nullptr;
 }
 
 void Character_ChairRiding::StartBehaviour(float speed) {
-    if (!_owner) return;
     _owner->CurrentAction = Character::CharacterAction::ChairRiding;
     currentSpeed = speed;
     if (eng::Animator* anim = _owner->AnimController())
         anim->SetBool(CharacterAnimParams::Name(CharacterAnimParams::BoolParams::FireIdle), true);
     LevelManager_Tarvo* level = LevelManager_Tarvo::Instance();
-    currentChairRotationDirection = -static_cast<float>(level ? level->FirstEnemySide() : -1);
+    ENG_ASSERT(level, "the floor that holds the player holds its level manager");
+    currentChairRotationDirection = -static_cast<float>(level->FirstEnemySide());
     targChairRotation = eng::Quat::Identity();
 }
 
 void Character_ChairRiding::OnPhysicsStep() {
-    if (!_owner || _owner->CurrentAction != Character::CharacterAction::ChairRiding) return;
+    if (_owner->CurrentAction != Character::CharacterAction::ChairRiding) return;
     float dt = eng::Time::DeltaTime();
     eng::Vec3 v = eng::Vec3::Forward() * currentSpeed;
     _owner->SetVelocity(v);
     if (chair) chair->SetVelocity(v);
     _owner->SetPosition(SeatPoint());
     if (!chair) return;
-    if (_owner->Body()) _owner->Body()->SetRotation(chair->Rotation());
+    _owner->Body()->SetRotation(chair->Rotation());
 
     // In slow motion the shooting behaviour turns the seat.
     if (chairShootingAbility && chairShootingAbility->IsSlowMoMode()) return;
@@ -73,11 +76,10 @@ void Character_ChairRiding::NotifyShootingDirection(eng::Vec3 shootDirection) {
 void Character_ChairRiding::Owner_OnGetShot() {
     currentSpeed = 0.0f;
     currentRotationSpeed = 0.0f;
-    if (!_owner) return;
     _owner->SetVelocity({});
     if (chair) chair->SetVelocity({});
     _owner->SetPosition(SeatPoint());
-    if (chair && _owner->Body()) _owner->Body()->SetRotation(chair->Rotation());
+    if (chair) _owner->Body()->SetRotation(chair->Rotation());
 }
 
 }  // namespace Tarvo

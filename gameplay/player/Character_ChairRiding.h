@@ -32,7 +32,7 @@ public:
     float CurrentSpeed() const { return currentSpeed; }
     // Where the character sits, in the seat's local space.
     eng::Vec3 SittingPosOffset() const { return _sittingPosOffset; }
-    // The seat's local SittingPosOffset in world space (the character's position without a seat).
+    // The seat's local SittingPosOffset in world space (the character's position without a chair).
     eng::Vec3 SeatPoint() const;
 
     void StartBehaviour(float speed);

@@ -19,6 +19,7 @@
 #include "platform/camera/CameraBrain.h"
 #include "platform/camera/VirtualCamera.h"
 #include "platform/canvas/EventSystem.h"
+#include "platform/core/Assert.h"
 #include "platform/core/Haptics.h"
 #include "platform/core/Input.h"
 #include "platform/core/Log.h"
@@ -35,6 +36,7 @@ using eng::Vec3;
 
 void Character_ChairShooting::Describe(eng::TypeBuilder<Character_ChairShooting>& t) {
     t.Field("chairRidingAbility", &Character_ChairShooting::chairRidingAbility)
+        .Required()
         .Field("camAimTarget", &Character_ChairShooting::camAimTarget)
         .Field("vCamChairStart", &Character_ChairShooting::vCamChairStart)
         .Field("vCamChairShooting", &Character_ChairShooting::vCamChairShooting)
@@ -43,7 +45,9 @@ void Character_ChairShooting::Describe(eng::TypeBuilder<Character_ChairShooting>
         .Field("shootingMask", &Character_ChairShooting::shootingMask)
         .Field("aimIKTarget", &Character_ChairShooting::aimIKTarget)
         .Field("aimController", &Character_ChairShooting::aimController)
+        .Required()
         .Field("aimIK", &Character_ChairShooting::aimIK)
+        .Required()
         .Field("camTargetDistance", &Character_ChairShooting::camTargetDistance)
         .Field("chairRotationSpeed", &Character_ChairShooting::chairRotationSpeed)
         .Field("orbitalRotationSpeed", &Character_ChairShooting::orbitalRotationSpeed)
@@ -53,9 +57,10 @@ void Character_ChairShooting::Describe(eng::TypeBuilder<Character_ChairShooting>
 }
 
 void Character_ChairShooting::OnFirstFrame() {
-    mainCharaOwner = _owner ? _owner->GetObject().GetComponent<MainCharacter>() : nullptr;
+    mainCharaOwner = _owner->GetObject().GetComponent<MainCharacter>();
+    ENG_ASSERT(mainCharaOwner, "the shooting from the chair is the main character's");
     EnemyGroup::OnEnter().Add(this, &Character_ChairShooting::EnemyGroup_OnEnter);
-    if (mainCharaOwner) mainCharaOwner->OnGetShot.Add(this, &Character_ChairShooting::Owner_OnGetShot);
+    mainCharaOwner->OnGetShot.Add(this, &Character_ChairShooting::Owner_OnGetShot);
     SetAiming(false);
 }
 
@@ -66,36 +71,35 @@ void Character_ChairShooting::OnDestroy() {
 }
 
 Vec3 Character_ChairShooting::BodyCenter() const {
-    Character_Body* body = _owner ? _owner->Body() : nullptr;
-    if (body && body->Center()) return body->Center()->Position();
-    return _owner ? _owner->Position() : GetObject().Position();
+    return _owner->Body()->Center()->Position();
 }
 
 Vec3 Character_ChairShooting::FrontAimPoint() const {
-    Vec3 forward = currentChair && currentChair->Sit() ? currentChair->Sit()->Forward() : Vec3::Forward();
+    // No chair before the ride begins.
+    Vec3 forward = currentChair ? currentChair->Sit()->Forward() : Vec3::Forward();
     return BodyCenter() + forward * 10.0f;
 }
 
 void Character_ChairShooting::SetAiming(bool on) {
-    if (aimIK) aimIK->SetEnabled(on);
-    if (aimController) aimController->SetEnabled(on);
+    aimIK->SetEnabled(on);
+    aimController->SetEnabled(on);
 }
 
 void Character_ChairShooting::StartBehaviour() {
     SetModeShootNormal();
     abilityIsUpdating = true;
-    currentWeapon = _owner ? _owner->CurrentWeapon : nullptr;
-    currentChair = chairRidingAbility ? chairRidingAbility->CurrentChair() : nullptr;
-    if (_owner && _owner->AnimController()) _owner->AnimController()->SetBool("FireAimIdle", true);
+    currentWeapon = _owner->CurrentWeapon;
+    currentChair = chairRidingAbility->CurrentChair();
+    if (_owner->AnimController()) _owner->AnimController()->SetBool("FireAimIdle", true);
     SetAiming(true);
     Vec3 front = FrontAimPoint();
     if (aimIKTarget) aimIKTarget->SetPosition(front);
-    if (aimIK) aimIK->targetPosition = front;
+    aimIK->targetPosition = front;
 }
 
 void Character_ChairShooting::StopBehaviour() {
     abilityIsUpdating = false;
-    if (_owner && _owner->AnimController()) _owner->AnimController()->SetBool("FireAimIdle", false);
+    if (_owner->AnimController()) _owner->AnimController()->SetBool("FireAimIdle", false);
     SetAiming(false);
 }
 
@@ -129,14 +133,12 @@ EnemyGroup* Character_ChairShooting::CurrentEnemyGroup() const {
 }
 
 void Character_ChairShooting::EnemyGroup_OnEnter(EnemyGroup* enemyGroup) {
-    if (!enemyGroup || !enemyGroup->HasAliveEnemies()) return;
+    if (!enemyGroup->HasAliveEnemies()) return;
     // After the level is decided the ride slows for nothing.
     if (Brantik::GameManager* gm = Brantik::GameManager::Current(); gm && gm->LevelHasEnded()) return;
     if (Brantik::SaveManager::currentSave().level == 1 && groupEnterCount == 0) {
         Enemy* first = enemyGroup->FirstAliveEnemy();
-        Vec3 at = first->Body() && first->Body()->Center() ? first->Body()->Center()->Position()
-                                                           : first->Position();
-        OnTutorialWanted.Invoke(at);
+        OnTutorialWanted.Invoke(first->Body()->Center()->Position());
     }
     currentEnemyGroup = enemyGroup;
     ++groupEnterCount;
@@ -179,20 +181,19 @@ void Character_ChairShooting::OnAfterUpdate() {
 
 void Character_ChairShooting::Shoot() {
     eng::Haptics::Play(eng::HapticKind::ImpactLight);
-    if (_owner) _owner->SetRandomVictoryFace();
-    if (_owner && _owner->AnimController())
+    _owner->SetRandomVictoryFace();
+    if (_owner->AnimController())
         _owner->AnimController()->SetTrigger(
             CharacterAnimParams::Name(CharacterAnimParams::TriggerParams::Fire));
     eng::Ray ray = eng::CameraBrain::Of(GetWorld()).ScreenPointToRay(eng::Input::PointerPosition());
     ray.origin = ray.origin + ray.direction * shootRayOriginMargin;
     Vec3 target = GetShootTargPoint(ray);
-    if (!currentWeapon && _owner) currentWeapon = _owner->CurrentWeapon;
+    if (!currentWeapon) currentWeapon = _owner->CurrentWeapon;
     if (currentWeapon) {
-        eng::Object& muzzle =
-            currentWeapon->MuzzleTransform() ? *currentWeapon->MuzzleTransform() : currentWeapon->GetObject();
+        eng::Object& muzzle = *currentWeapon->MuzzleTransform();
         Vec3 direction = target - muzzle.Position();
         currentWeapon->Shoot(direction, isSlowMoMode);
-        if (!isSlowMoMode && chairRidingAbility) chairRidingAbility->NotifyShootingDirection(direction);
+        if (!isSlowMoMode) chairRidingAbility->NotifyShootingDirection(direction);
     }
     if (shootSound) shootSound->PlayRandom();
     Enemy::NotifyPlayerShot();
@@ -234,13 +235,9 @@ void Character_ChairShooting::UpdateCamTargetInFront() {
 Vec3 Character_ChairShooting::GetCamTargPointSlowmo() const {
     EnemyGroup* g = currentEnemyGroup.Get();
     if (!g) return FrontAimPoint();
-    if (Enemy* first = g->SnapCamOnEnemies() ? g->FirstAliveEnemy() : nullptr) {
-        return first->Body() && first->Body()->Center() ? first->Body()->Center()->Position()
-                                                        : first->Position();
-    }
-    if (!g->StartCamTargPoint() || !g->EndCamTargPoint() || !g->EnterTriggger() || !g->Endpoint())
-        return FrontAimPoint();
-    Vec3 owner = _owner ? _owner->Position() : GetObject().Position();
+    if (Enemy* first = g->SnapCamOnEnemies() ? g->FirstAliveEnemy() : nullptr)
+        return first->Body()->Center()->Position();
+    Vec3 owner = _owner->Position();
     Vec3 p{owner.x, g->StartCamTargPoint()->Position().y, owner.z};
     Vec3 a = g->EnterTriggger()->GetObject().Position();
     Vec3 b = g->Endpoint()->Position();
@@ -262,7 +259,7 @@ void Character_ChairShooting::UpdateCamAimTarget() {
 
 void Character_ChairShooting::SnapCamAimTarget() {
     EnemyGroup* group = currentEnemyGroup.Get();
-    if (!camAimTarget || !group || !group->StartCamTargPoint()) return;
+    if (!camAimTarget || !group) return;
     Vec3 center = BodyCenter();
     Vec3 toward = (group->StartCamTargPoint()->Position() - center).Normalized();
     camAimTarget->SetPosition(center + toward * camTargetDistance);
@@ -270,13 +267,12 @@ void Character_ChairShooting::SnapCamAimTarget() {
 
 void Character_ChairShooting::UpdateCamBias() {
     if (!camAimTarget || !vCamChairShooting) return;
-    Vec3 owner = _owner ? _owner->Position() : GetObject().Position();
-    Vec3 d = camAimTarget->Position() - owner;
+    Vec3 d = camAimTarget->Position() - _owner->Position();
     vCamChairShooting->SetHeadingBias(eng::SignedAngle(Vec3::Forward(), {d.x, 0, d.z}, Vec3::Up()));
 }
 
 void Character_ChairShooting::UpdateChairRotation() {
-    if (!camAimTarget || !currentChair || !currentChair->Rb()) return;
+    if (!camAimTarget || !currentChair) return;
     Vec3 d = camAimTarget->Position() - currentChair->Rb()->Position();
     eng::Quat goal = eng::Quat::LookRotation({d.x, 0, d.z}, Vec3::Up());
     float t = std::min(1.0f, chairRotationSpeed * eng::Time::DeltaTime());

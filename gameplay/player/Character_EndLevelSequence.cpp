@@ -23,6 +23,7 @@ eng::Action Character_EndLevelSequence::OnFinishStarted;
 void Character_EndLevelSequence::Describe(eng::TypeBuilder<Character_EndLevelSequence>& t) {
     t.Field("chair", &Character_EndLevelSequence::chair)
         .Field("chairRidingAbility", &Character_EndLevelSequence::chairRidingAbility)
+        .Required()
         .Field("chairShootingAbility", &Character_EndLevelSequence::chairShootingAbility)
         .Field("resetRotationSpeed", &Character_EndLevelSequence::resetRotationSpeed)
         .Field("saltoAnimDuration", &Character_EndLevelSequence::saltoAnimDuration)
@@ -49,7 +50,6 @@ void Character_EndLevelSequence::OnUpdate() {
 }
 
 void Character_EndLevelSequence::StartBehaviour() {
-    if (!_owner) return;
     using A = Character::CharacterAction;
     // A second entry of the end line would complete the level twice; a shot or dead character
     // does not finish.
@@ -65,10 +65,10 @@ void Character_EndLevelSequence::StartBehaviour() {
 
 void Character_EndLevelSequence::SetModeDropFromChair() {
     if (chairShootingAbility) chairShootingAbility->StopBehaviour();
-    currentCharaSpeed = chairRidingAbility ? chairRidingAbility->CurrentSpeed() : 0.0f;
+    currentCharaSpeed = chairRidingAbility->CurrentSpeed();
     SetDoAction(&Character_EndLevelSequence::DoActionDropFromChair);
     if (eng::Animator* anim = _owner->AnimController()) {
-        bool lookingLeft = _owner->Body() && _owner->Body()->GetObject().Forward().x > 0.0f;
+        bool lookingLeft = _owner->Body()->GetObject().Forward().x > 0.0f;
         anim->SetBool(CharacterAnimParams::Name(CharacterAnimParams::BoolParams::LookingLeft), lookingLeft);
         anim->SetTrigger(CharacterAnimParams::Name(CharacterAnimParams::TriggerParams::DropFromChair));
     }
@@ -85,15 +85,15 @@ void Character_EndLevelSequence::SetModeDropFromChair() {
 void Character_EndLevelSequence::DoActionDropFromChair() {
     if (_owner->CurrentAction != Character::CharacterAction::EndLevel) return;
     _owner->SetVelocity(eng::Vec3::Forward() * currentCharaSpeed);
-    if (Character_Body* body = _owner->Body())
-        body->SetRotation(
-            eng::Slerp(body->Rotation(), eng::Quat::Identity(), resetRotationSpeed * eng::Time::DeltaTime()));
+    Character_Body* body = _owner->Body();
+    body->SetRotation(
+        eng::Slerp(body->Rotation(), eng::Quat::Identity(), resetRotationSpeed * eng::Time::DeltaTime()));
     if (chairShootingAbility && !chairShootingAbility->AbilityIsUpdating())
         chairShootingAbility->UpdateCamTargetInFront();
 }
 
 bool Character_EndLevelSequence::StillFinishing() const {
-    return _owner && !_owner->IsDead && _owner->CurrentAction == Character::CharacterAction::EndLevel;
+    return !_owner->IsDead && _owner->CurrentAction == Character::CharacterAction::EndLevel;
 }
 
 void Character_EndLevelSequence::OnPlayerLanding() {
@@ -120,7 +120,7 @@ void Character_EndLevelSequence::StartBossAnim() {
 void Character_EndLevelSequence::SetModeBossWalk() {
     if (!StillFinishing()) return;
     SetDoAction(&Character_EndLevelSequence::DoActionBossWalk);
-    if (eng::Animator* anim = _owner ? _owner->AnimController() : nullptr)
+    if (eng::Animator* anim = _owner->AnimController())
         anim->SetTrigger(CharacterAnimParams::Name(CharacterAnimParams::TriggerParams::StartWalking));
 }
 

@@ -19,15 +19,15 @@ void Character_RunToChairTransition::Describe(eng::TypeBuilder<Character_RunToCh
         .Field("vCamTapFast", &Character_RunToChairTransition::vCamTapFast)
         .Field("vCamChairRiding", &Character_RunToChairTransition::vCamChairRiding)
         .Field("chairRiding", &Character_RunToChairTransition::chairRiding)
+        .Required()
         .Field("chairShooting", &Character_RunToChairTransition::chairShooting);
 }
 
 void Character_RunToChairTransition::OnFirstFrame() {
-    if (chair && _owner) startChairDistanceToPlayer = chair->Position().z - _owner->Position().z;
+    if (chair) startChairDistanceToPlayer = chair->Position().z - _owner->Position().z;
 }
 
 void Character_RunToChairTransition::StartBehaviour(float charaSpeed) {
-    if (!_owner) return;
     _owner->CurrentAction = Character::CharacterAction::RunToChairTransition;
     if (eng::Animator* anim = _owner->AnimController())
         anim->SetTrigger(CharacterAnimParams::Name(CharacterAnimParams::TriggerParams::ToChairTransition));
@@ -41,7 +41,7 @@ void Character_RunToChairTransition::StartBehaviour(float charaSpeed) {
 }
 
 void Character_RunToChairTransition::OnPhysicsStep() {
-    if (!_owner || _owner->CurrentAction != Character::CharacterAction::RunToChairTransition) return;
+    if (_owner->CurrentAction != Character::CharacterAction::RunToChairTransition) return;
     float dt = eng::Time::DeltaTime();
     transitionElapsedTime += dt;
     eng::Vec3 v = eng::Vec3::Forward() * currentSpeed;
@@ -50,7 +50,7 @@ void Character_RunToChairTransition::OnPhysicsStep() {
     if (transitionElapsedTime >= SALTO_START && transitionElapsedTime <= SALTO_DURATION) {
         // Over this one second the chair loses exactly the gap, so the character ends above the seat.
         c = v - eng::Vec3::Forward() * startChairDistanceToPlayer;
-        eng::Vec3 o = chairRiding ? chairRiding->SittingPosOffset() : eng::Vec3{};
+        eng::Vec3 o = chairRiding->SittingPosOffset();
         eng::Vec3 turned{-o.x, o.y, -o.z};
         _owner->SetPosition(_owner->Position() + turned * 3.5f * std::min(1.0f, dt));
     }
@@ -58,24 +58,23 @@ void Character_RunToChairTransition::OnPhysicsStep() {
 }
 
 void Character_RunToChairTransition::Landing() {
-    if (!_owner) return;
     eng::Vec3 v = eng::Vec3::Forward() * currentSpeed;
     _owner->SetVelocity(v);
     if (chair) {
         chair->SetVelocity(v);
-        if (_owner->Body()) _owner->Body()->SetRotation(chair->Rotation());
+        _owner->Body()->SetRotation(chair->Rotation());
     }
-    if (chairRiding) _owner->SetPosition(chairRiding->SeatPoint());
+    _owner->SetPosition(chairRiding->SeatPoint());
     // One frame later, so a touch in the landing frame does not fire.
     WaitToExecute(
         [this] {
             if (chairShooting) chairShooting->StartBehaviour();
-            if (_owner && _owner->AnimController())
+            if (_owner->AnimController())
                 _owner->AnimController()->SetTrigger(
                     CharacterAnimParams::Name(CharacterAnimParams::TriggerParams::FlipChairRotation));
         },
         1.0f, eng::Clock::Frames);
-    if (chairRiding) chairRiding->StartBehaviour(currentSpeed);
+    chairRiding->StartBehaviour(currentSpeed);
 }
 
 }  // namespace Tarvo

@@ -12,6 +12,7 @@
 #include "gameplay/player/Chair.h"
 #include "gameplay/player/Character_RunToChairTransition.h"
 #include "platform/anim/Animator.h"
+#include "platform/core/Assert.h"
 #include "platform/core/Log.h"
 #include "platform/core/Object.h"
 #include "platform/core/TypeRegistry.h"
@@ -22,6 +23,7 @@ void Character_RunWithChair::Describe(eng::TypeBuilder<Character_RunWithChair>& 
     t.Field("chair", &Character_RunWithChair::chair)
         .Field("tapFastSequence", &Character_RunWithChair::tapFastSequence)
         .Field("runToChairTransition", &Character_RunWithChair::runToChairTransition)
+        .Required()
         .Field("endLevelSequence", &Character_RunWithChair::endLevelSequence)
         .Field("loseDecceleration", &Character_RunWithChair::loseDecceleration)
         .Field("runMaxSpeed", &Character_RunWithChair::runMaxSpeed)
@@ -33,9 +35,7 @@ void Character_RunWithChair::OnCreate() {
     CharacterComponent::OnCreate();
     // The game manager may start the level in its own first frame, before ours: listening from
     // creation on keeps that start from going unheard.
-    subscribedOwner = _owner;
-    if (subscribedOwner)
-        subscribedOwner->OnFirstBehaviourStart.Add(this, &Character_RunWithChair::StartBehaviour);
+    _owner->OnFirstBehaviourStart.Add(this, &Character_RunWithChair::StartBehaviour);
 }
 
 void Character_RunWithChair::OnFirstFrame() {
@@ -49,44 +49,43 @@ void Character_RunWithChair::OnFirstFrame() {
 }
 
 void Character_RunWithChair::OnDestroy() {
-    if (subscribedOwner)
-        subscribedOwner->OnFirstBehaviourStart.Remove(this, &Character_RunWithChair::StartBehaviour);
-    subscribedOwner = nullptr;
+    _owner->OnFirstBehaviourStart.Remove(this, &Character_RunWithChair::StartBehaviour);
     if (startLineTrigger)
         startLineTrigger->OnEnter.Remove(this, &Character_RunWithChair::StartLineTrigger_OnEnter);
     startLineTrigger = nullptr;
 }
 
 eng::Animator* Character_RunWithChair::Anim() const {
-    if (!_owner) return nullptr;
     // The level can start before the character has looked up its animator.
     if (eng::Animator* a = _owner->AnimController()) return a;
     return _owner->GetObject().GetComponentInChildren<eng::Animator>(true);
 }
 
 void Character_RunWithChair::StartBehaviour() {
-    if (!_owner) return;
+    // The level may start before our first frame.
+    if (!tapFastSequence) tapFastSequence = TapFastSequence::Instance();
+    ENG_ASSERT(tapFastSequence, "the main scene's tap-fast sequence runs beside every level");
     _owner->CurrentAction = Character::CharacterAction::RunWithChair;
     if (eng::Animator* anim = Anim())
         anim->SetBool(CharacterAnimParams::Name(CharacterAnimParams::BoolParams::IdleStart), false);
 }
 
 void Character_RunWithChair::OnPhysicsStep() {
-    if (!_owner || _owner->CurrentAction != Character::CharacterAction::RunWithChair) return;
+    if (_owner->CurrentAction != Character::CharacterAction::RunWithChair) return;
     float dt = eng::Time::DeltaTime();
     if (updateLose) {
         currentSpeed += (0.0f - currentSpeed) * std::min(1.0f, loseDecceleration * dt);
         // The chair coasts three times longer than the character.
         chairCurrentSpeed += (0.0f - chairCurrentSpeed) * std::min(1.0f, loseDecceleration / 3.0f * dt);
     } else {
-        float gauge = tapFastSequence ? std::clamp(tapFastSequence->CurrentTapPercent(), 0.0f, 1.0f) : 0.0f;
+        float gauge = std::clamp(tapFastSequence->CurrentTapPercent(), 0.0f, 1.0f);
         currentSpeed = runMaxSpeed * gauge;
         chairCurrentSpeed = currentSpeed;
     }
     _owner->SetVelocity(eng::Vec3::Forward() * currentSpeed);
     if (chair) chair->SetVelocity(eng::Vec3::Forward() * chairCurrentSpeed);
-    if (Character_Body* body = _owner->Body())
-        body->SetRotation(eng::Slerp(body->Rotation(), eng::Quat::Identity(), rotationSpeed * dt));
+    Character_Body* body = _owner->Body();
+    body->SetRotation(eng::Slerp(body->Rotation(), eng::Quat::Identity(), rotationSpeed * dt));
     if (eng::Animator* anim = Anim())
         anim->SetFloat(CharacterAnimParams::Name(CharacterAnimParams::FloatParams::NormalizedSpeed),
                        runMaxSpeed > 0.0f ? currentSpeed / runMaxSpeed : 0.0f);
@@ -94,7 +93,7 @@ void Character_RunWithChair::OnPhysicsStep() {
 
 void Character_RunWithChair::StartLineTrigger_OnEnter(eng::Collider&) {
     if (endLevelSequence) endLevelSequence->Init(currentSpeed);
-    if (tapFastSequence) tapFastSequence->StopSequence();
+    tapFastSequence->StopSequence();
     if (currentSpeed < minSpeedToContinue) {
         if (LevelManager_Tarvo* level = LevelManager_Tarvo::Instance())
             level->NotifyLevelFailed("TOO SLOW");
@@ -103,7 +102,7 @@ void Character_RunWithChair::StartLineTrigger_OnEnter(eng::Collider&) {
         updateLose = true;
         return;
     }
-    if (runToChairTransition) runToChairTransition->StartBehaviour(currentSpeed);
+    runToChairTransition->StartBehaviour(currentSpeed);
 }
 
 }  // namespace Tarvo

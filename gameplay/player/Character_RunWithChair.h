@@ -52,7 +52,6 @@ private:
     float chairCurrentSpeed = 0.0f;
     bool updateLose = false;
     Trigger* startLineTrigger = nullptr;
-    Character* subscribedOwner = nullptr;
 };
 
 }  // namespace Tarvo

@@ -82,12 +82,12 @@ void PathNode::Describe(eng::TypeBuilder<PathNode>& t) {
 namespace Tarvo {
 
 void CameraManager::Describe(eng::TypeBuilder<CameraManager>& t) {
-    t.Field("vCamEnd", &CameraManager::vCamEnd);
+    t.Field("vCamEnd", &CameraManager::vCamEnd).Required();
 }
 
 void CameraManager::OnFirstFrame() {
     LevelEnd* end = LevelEnd::Instance();
-    if (!vCamEnd || !end || !end->EndSecretary()) return;
+    if (!end) return;  // warned by the end sequence
     eng::Object* secretary = &end->EndSecretary()->GetObject();
     vCamEnd->SetFollow(secretary);
     vCamEnd->SetLookAt(secretary);

@@ -3,12 +3,18 @@
 #include "kit/GameManager.h"
 #include "kit/SaveManager.h"
 #include "kit/ui/Screen.h"
+#include "platform/core/Assert.h"
 #include "platform/core/TypeRegistry.h"
 
 namespace Brantik {
 
 void UIManager::OnFirstFrame() {
     gameManager = GameManager::Current();
+}
+
+GameManager& UIManager::Game() const {
+    ENG_ASSERT(gameManager, "the user interface runs beside the main scene's game manager");
+    return *gameManager;
 }
 
 void UIManager::InitUI() {

@@ -35,6 +35,9 @@ protected:
     virtual void HideAllScreens();
     // Hides every registered screen, then shows `screen` (again, if it was the one shown).
     virtual void DisplayScreen(Screen* screen);
+    // The game manager taken on the first frame: the main scene that loads the user interface carries
+    // it, so a screen's request never finds it missing.
+    GameManager& Game() const;
 
     eng::Object* _screenParent = nullptr;
     GameManager* gameManager = nullptr;

@@ -5,6 +5,7 @@
 
 #include "kit/ui/UIButton.h"
 #include "platform/canvas/Graphic.h"
+#include "platform/core/Assert.h"
 #include "platform/core/Object.h"
 #include "platform/fx/AudioService.h"
 #include "platform/tween/Tweens.h"
@@ -32,19 +33,19 @@ eng::Tween FadeIn(eng::Graphic& graphic, float duration, bool realTime) {
 }  // namespace
 
 void UIUtils::DisplayText(eng::Text* text, float overShoot) {
-    if (!text) return;
+    ENG_ASSERT(text, "a display helper is handed the text it shows");
     Pop(text->GetObject(), 0.3f, overShoot, true);
     FadeIn(*text, 0.3f, true);
 }
 
 void UIUtils::DisplayText(eng::Text* text, Callback callback, float overShoot) {
-    if (!text) return;
+    ENG_ASSERT(text, "a display helper is handed the text it shows");
     Pop(text->GetObject(), 0.25f, overShoot, true);
     FadeIn(*text, 0.25f, true).OnComplete(std::move(callback));
 }
 
 void UIUtils::DisplayButton(UIButton* button, Callback callback) {
-    if (!button) return;
+    ENG_ASSERT(button, "a display helper is handed the button it shows");
     eng::Object& object = button->GetObject();
     Pop(object, 0.25f, 2.0f, false);
     if (eng::Image* image = object.GetComponent<eng::Image>())
@@ -54,13 +55,13 @@ void UIUtils::DisplayButton(UIButton* button, Callback callback) {
 }
 
 void UIUtils::DisplayImage(eng::Image* img, float overShoot) {
-    if (!img) return;
+    ENG_ASSERT(img, "a display helper is handed the image it shows");
     Pop(img->GetObject(), 0.25f, overShoot, false);
     FadeIn(*img, 0.25f, false);
 }
 
 void UIUtils::DisplayCanvasGroup(eng::CanvasGroup* group, float overShoot) {
-    if (!group) return;
+    ENG_ASSERT(group, "a display helper is handed the group it shows");
     Pop(group->GetObject(), 0.25f, overShoot, false);
     group->SetAlpha(0);
     eng::tweens::Float(
@@ -69,7 +70,7 @@ void UIUtils::DisplayCanvasGroup(eng::CanvasGroup* group, float overShoot) {
 }
 
 void UIUtils::BumpText(eng::Text* text, float punchAmplitude, float punchFrenquency, int loopsCount) {
-    if (!text) return;
+    ENG_ASSERT(text, "a display helper is handed the text it shows");
     eng::Object& object = text->GetObject();
     // Back to the rest scale first, so bumps never stack into a growing text. The rewound tweens
     // would only wait paused for good, so their slots are given back.
@@ -82,7 +83,7 @@ void UIUtils::BumpText(eng::Text* text, float punchAmplitude, float punchFrenque
 }
 
 void UIUtils::BumpImage(eng::Image* img, float punchAmplitude, float punchFrenquency, int loopCount) {
-    if (!img) return;
+    ENG_ASSERT(img, "a display helper is handed the image it shows");
     eng::Object& object = img->GetObject();
     eng::tweens::Of(object).Rewind();
     eng::tweens::Of(object).Kill();

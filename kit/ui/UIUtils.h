@@ -2,6 +2,7 @@
 // Display helpers shared by the screens: pops (activate, scale from zero with an out-back overshoot,
 // fade in), bumps (a scale punch, optionally endless) and a text that counts up to a value.
 // Tweens are keyed by the element's object, so they end with it.
+// Each display helper and bump is handed the element it works on (a debug build asserts it).
 
 #include <string>
 

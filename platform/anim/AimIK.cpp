@@ -64,23 +64,24 @@ Vec3 AimIK::TargetPoint() const {
 bool AimIK::Validate() {
     if (checked) return valid;
     checked = true;
-    const std::string where = "AimIK on '" + GetObject().Name() + "': ";
+    // Only a failing check spells out where it is.
+    auto where = [this] { return "AimIK on '" + GetObject().Name() + "': "; };
     if (bones.empty()) {
-        Log::Warning("anim", where + "no bones to aim");
+        Log::Warning("anim", where() + "no bones to aim");
         return valid = false;
     }
     if (static_cast<int>(bones.size()) > AimSolver::kMaxBones) {
-        Log::Warning("anim", where + std::to_string(bones.size()) + " bones, at most " +
+        Log::Warning("anim", where() + std::to_string(bones.size()) + " bones, at most " +
                                  std::to_string(AimSolver::kMaxBones));
         return valid = false;
     }
     for (std::size_t i = 0; i < bones.size(); ++i) {
         if (!bones[i].bone) {
-            Log::Warning("anim", where + "bone " + std::to_string(i) + " names no object");
+            Log::Warning("anim", where() + "bone " + std::to_string(i) + " names no object");
             return valid = false;
         }
         if (i > 0 && !bones[i].bone->IsDescendantOf(bones[i - 1].bone)) {
-            Log::Warning("anim", where + "'" + bones[i].bone->Name() + "' is not below '" +
+            Log::Warning("anim", where() + "'" + bones[i].bone->Name() + "' is not below '" +
                                      bones[i - 1].bone->Name() + "'");
             return valid = false;
         }

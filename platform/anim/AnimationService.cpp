@@ -1,13 +1,30 @@
 #include "platform/anim/AnimationService.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "platform/anim/AimIK.h"
 #include "platform/anim/Animator.h"
+#include "platform/core/BackgroundLoad.h"
 #include "platform/core/ContentLibrary.h"
 #include "platform/core/Log.h"
 
 namespace eng {
+
+namespace {
+std::optional<BackgroundLoad<AnimLibrary>>& Preloaded() {
+    static std::optional<BackgroundLoad<AnimLibrary>> preloaded;
+    return preloaded;
+}
+}  // namespace
+
+void AnimationService::Preload(const std::filesystem::path& folder) {
+    Preloaded().emplace(folder.lexically_normal(), [folder] {
+        AnimLibrary library;
+        library.LoadFolder(folder);
+        return library;
+    });
+}
 
 AnimationService::AnimationService(World& w) : world(w) {
     animators.items.reserve(64);
@@ -16,10 +33,15 @@ AnimationService::AnimationService(World& w) : world(w) {
     if (content) {
         folder = content->Root() / "animation";
         std::error_code ec;
-        if (std::filesystem::is_directory(folder, ec))
-            library.LoadFolder(folder);  // reports its own problems
-        else
+        auto& preloaded = Preloaded();
+        if (!std::filesystem::is_directory(folder, ec)) {
             Log::Info("anim", "no animation folder at " + folder.string());
+        } else if (preloaded && preloaded->Source() == folder.lexically_normal()) {
+            library = preloaded->Take();
+            preloaded.reset();
+        } else {
+            library.LoadFolder(folder);  // reports its own problems
+        }
     }
     world.OnObjectDestroyed.Add(this, [this](Object& o) { ObjectDestroyed(o); });
     world.AddSystem(SystemPhase::Animation, this,

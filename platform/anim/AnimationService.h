@@ -29,6 +29,11 @@ public:
 
     static AnimationService& Of(World& world) { return world.GetService<AnimationService>(); }
 
+    // Starts reading the animation folder `folder` on a thread of its own, for the next service made
+    // on it: a game starts this before its first scene, whose objects take longer to build. Its
+    // problems are logged when that service takes it, as a load of its own would have.
+    static void Preload(const std::filesystem::path& folder);
+
     // Loaded from <content>/animation when the service is made (the world's content, else the current
     // library); problems were logged as warnings. Code may add definitions before the first Animator
     // of the world is used.

@@ -41,7 +41,6 @@ int AudioClipLibrary::LoadFolder(const std::filesystem::path& folder) {
     int made = 0;
     for (const auto& file : files)
         if (LoadFile(file)) ++made;
-    StartMaking();
     return made;
 }
 
@@ -51,7 +50,7 @@ AudioClipLibrary::~AudioClipLibrary() {
 }
 
 void AudioClipLibrary::StartMaking() {
-    if (maker.joinable()) maker.join();
+    if (maker.joinable()) return;
     std::vector<const AudioClip*> pending;
     for (const auto& [name, clip] : clips)
         if (!clip->IsReady()) pending.push_back(clip.get());

@@ -1,7 +1,8 @@
 #pragma once
 // Every sound of the game, from the recipes of a folder, kept until the library goes. Loading reads
-// the recipes only; the sounds are synthesised on a thread of the library's own, and a clip needed
-// before its turn is made at once by whoever needs it, so nothing waits for sounds it does not play.
+// the recipes only; a clip is made when it is first needed, by whoever needs it, and once someone
+// listens (StartMaking) the rest are synthesised on a thread of the library's own, so nothing waits
+// for sounds it does not play and a run that nobody hears synthesises none.
 // Clips never move, so sources and the audio thread may hold plain pointers to them. Loading is main
 // thread only; lookups are read-only and safe from any thread once loading is done.
 
@@ -26,8 +27,8 @@ public:
     AudioClipLibrary(const AudioClipLibrary&) = delete;
     AudioClipLibrary& operator=(const AudioClipLibrary&) = delete;
 
-    // Loads every *.json of `folder` (sorted by name), each a recipe named after its file, and starts
-    // synthesising them in the background. Returns the number of clips. A missing folder is a warning.
+    // Loads every *.json of `folder` (sorted by name), each a recipe named after its file. Returns the
+    // number of clips. A missing folder is a warning.
     int LoadFolder(const std::filesystem::path& folder);
     // The names of the clips LoadFolder would make from `folder`, without making them (sorted).
     static std::vector<std::string> RecipeNames(const std::filesystem::path& folder);
@@ -40,12 +41,13 @@ public:
     bool Contains(std::string_view name) const { return clips.find(name) != clips.end(); }
     std::vector<std::string> Names() const;
 
+    // Synthesises every clip not made yet on the library's thread, those asked for (Get) first.
+    // Once is enough: clips loaded later are made on demand.
+    void StartMaking();
     // Waits until every clip is synthesised.
     void WaitUntilMade();
 
 private:
-    void StartMaking();
-
     std::map<std::string, std::unique_ptr<AudioClip>, std::less<>> clips;
     std::thread maker;
     std::atomic<bool> stopMaking{false};

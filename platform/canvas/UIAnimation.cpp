@@ -139,9 +139,19 @@ void UIAnimation::Finish() {
     if (kind == UIAnimationKind::Intro || kind == UIAnimationKind::Loop) Play(UIAnimationKind::Loop);
 }
 
-void UIAnimation::OnEnable() {
+void UIAnimation::ReserveRunning() {
     std::size_t most = std::max({intro.steps.size(), loop.steps.size(), outro.steps.size()});
     running.reserve(most);
+}
+
+void UIAnimation::OnPrepare() {
+    // At load, so that a panel first shown in the middle of a play allocates nothing.
+    ReserveRunning();
+}
+
+void UIAnimation::OnEnable() {
+    // Steps added by code after the load.
+    ReserveRunning();
     if (playOnEnable) Play(UIAnimationKind::Intro);
 }
 

@@ -78,6 +78,7 @@ public:
     UIAnimationKind Current() const { return current; }
     UIAnimationClip& Clip(UIAnimationKind kind);
 
+    void OnPrepare() override;
     void OnEnable() override;
     void OnDisable() override;
 
@@ -85,6 +86,7 @@ private:
     void StepDone(std::uint32_t token);
     void Finish();
 
+    void ReserveRunning();
     std::vector<TweenHandle> running;
     Callback callback;
     UIAnimationKind current = UIAnimationKind::Intro;

@@ -91,6 +91,20 @@ public:
     }
     void operator()(Args... args) const { Invoke(args...); }
 
+    // Fills the spare snapshots of this kind of list up to their limit, so that a frame of many
+    // changes (behaviours switching modes at a level's end) finds them ready. For load time.
+    static void ReserveSpares() {
+        Spares& spares = TheSpares();
+        std::lock_guard lock(spares.mutex);
+        while (spares.count < kSpareLimit) {
+            auto* s = new Snapshot;
+            s->entries.reserve(kEntryRoom);
+            s->next = spares.head;
+            spares.head = s;
+            ++spares.count;
+        }
+    }
+
     bool Empty() const {
         Snapshot* s = head.load(std::memory_order_acquire);
         return !s || s->entries.empty();

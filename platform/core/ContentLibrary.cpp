@@ -1,6 +1,7 @@
 #include "platform/core/ContentLibrary.h"
 
 #include <algorithm>
+#include <atomic>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -38,6 +39,11 @@ ContentLibrary::ContentLibrary(std::filesystem::path r)
 
 ContentLibrary::~ContentLibrary() {
     World::ForgetContent(this);
+}
+
+std::size_t ContentLibrary::NextLocalIndex() {
+    static std::atomic<std::size_t> next{0};
+    return next++;
 }
 
 std::unique_ptr<nlohmann::json> ContentLibrary::ReadJson(const std::filesystem::path& relative,

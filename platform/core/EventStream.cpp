@@ -3,9 +3,10 @@
 #include <atomic>
 #include <cstdio>
 #include <exception>
-#include <nlohmann/json.hpp>
+#include <string>
 #include <utility>
 
+#include "platform/core/EventLine.h"
 #include "platform/core/World.h"
 
 namespace eng {
@@ -14,8 +15,12 @@ namespace {
 // Each world has its own stream: a content check or a preview beside a running game writes nothing
 // into the game's.
 struct Stream {
+    Stream() { line.reserve(1024); }
     EventStream::Writer writer;
-    std::function<void(nlohmann::json&)> stamp;
+    std::function<EventStamp()> clock;
+    // Grows to the longest line once, then every line reuses it.
+    std::string line;
+    bool writing = false;
 };
 Stream& CurrentStream() {
     return World::Current().Local<Stream>();
@@ -27,34 +32,27 @@ bool EventStream::Enabled() {
     return World::HasCurrent() && static_cast<bool>(CurrentStream().writer);
 }
 
-namespace {
-nlohmann::json ToJson(const EventValue& value) {
-    switch (value.kind) {
-        case EventValue::Kind::Flag:
-            return value.flag;
-        case EventValue::Kind::Integer:
-            return value.integer;
-        case EventValue::Kind::Unsigned:
-            return value.whole;
-        case EventValue::Kind::Number:
-            return value.number;
-        case EventValue::Kind::Text:
-            break;
-    }
-    return std::string(value.text);
-}
-}  // namespace
-
 void EventStream::Emit(std::string_view type, std::initializer_list<EventField> fields) {
     if (!Enabled()) return;
     // An event is a report: whatever goes wrong writing it, the game goes on without that line.
     try {
-        nlohmann::json line = nlohmann::json::object();
-        line["event"] = type;
         Stream& stream = CurrentStream();
-        if (stream.stamp) stream.stamp(line);
-        for (const EventField& field : fields) line[std::string(field.name)] = ToJson(field.value);
-        stream.writer(line);
+        EventStamp stamp;
+        if (stream.clock) stamp = stream.clock();
+        if (stream.writing) {
+            // An event from inside the writer: the kept line is still being written.
+            std::string nested;
+            WriteEventLine(nested, type, stream.clock ? &stamp : nullptr, fields);
+            stream.writer(nested);
+            return;
+        }
+        WriteEventLine(stream.line, type, stream.clock ? &stamp : nullptr, fields);
+        stream.writing = true;
+        struct Done {
+            bool& writing;
+            ~Done() { writing = false; }
+        } done{stream.writing};
+        stream.writer(stream.line);
     } catch (const std::exception& e) {
         static std::atomic<bool> told{false};
         if (!told.exchange(true))
@@ -62,15 +60,11 @@ void EventStream::Emit(std::string_view type, std::initializer_list<EventField> 
     }
 }
 
-std::string EventStream::Format(const nlohmann::json& event) {
-    return event.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-}
-
 void EventStream::SetWriter(Writer writer) {
     CurrentStream().writer = std::move(writer);
 }
-void EventStream::SetClock(std::function<void(nlohmann::json&)> stamp) {
-    CurrentStream().stamp = std::move(stamp);
+void EventStream::SetClock(std::function<EventStamp()> clock) {
+    CurrentStream().clock = std::move(clock);
 }
 
 }  // namespace eng

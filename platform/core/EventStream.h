@@ -1,12 +1,12 @@
 #pragma once
 // Machine-readable game events (level start, kill, score, save, warning, ...), one JSON object a
 // line when the game runs with --events. Emitting costs nothing while no stream is open; callers on
-// hot paths check Enabled() before building the fields. Each world has its own stream (writer and
-// clock); the static calls reach the current world's (World::Current()).
+// hot paths check Enabled() before building the fields. An open stream writes each line into a
+// buffer it keeps, so an event allocates nothing. Each world has its own stream (writer and clock);
+// the static calls reach the current world's (World::Current()).
 
 #include <functional>
 #include <initializer_list>
-#include <nlohmann/json_fwd.hpp>
 #include <string>
 #include <string_view>
 
@@ -46,20 +46,27 @@ struct EventField {
     EventValue value;
 };
 
+// The frame number and clocks stamped on every event, as "frame", "game_time", "real_time" and
+// "time_scale".
+struct EventStamp {
+    long long frame = 0;
+    double gameTime = 0, realTime = 0;
+    float timeScale = 1;
+};
+
 class EventStream {
 public:
-    using Writer = std::function<void(const nlohmann::json&)>;
+    // Gets each line as compact JSON, without its newline; the text is valid for the call only.
+    // Bytes that are not UTF-8 (a path or a file name can hold any) become U+FFFD.
+    using Writer = std::function<void(std::string_view line)>;
 
     static bool Enabled();
     // The line gets "event" = type, the frame number and the game and real times, then `fields`.
     static void Emit(std::string_view type, std::initializer_list<EventField> fields = {});
     // Installs the writer (one at a time); an empty writer closes the stream.
     static void SetWriter(Writer writer);
-    // Supplies the frame number and clocks stamped on every event.
-    static void SetClock(std::function<void(nlohmann::json&)> stamp);
-    // One line of the stream: compact JSON. Bytes that are not UTF-8 (a path or a file name can hold
-    // any) become U+FFFD instead of failing the line.
-    static std::string Format(const nlohmann::json& event);
+    // Supplies the frame number and clocks stamped on every event; none stamps nothing.
+    static void SetClock(std::function<EventStamp()> clock);
 };
 
 }  // namespace eng

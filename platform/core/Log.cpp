@@ -1,6 +1,7 @@
 #include "platform/core/Log.h"
 
 #include <cstdio>
+#include <mutex>
 #include <utility>
 
 namespace eng {
@@ -26,6 +27,12 @@ int& NextId() {
     static int next = 1;
     return next;
 }
+std::mutex& SinksMutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+thread_local LogHold* heldHere = nullptr;
+thread_local int sinksMutedHere = 0;
 }  // namespace
 
 void Log::Debug(std::string_view tag, std::string_view text) {
@@ -40,6 +47,10 @@ void Log::Warning(std::string_view tag, std::string_view text) {
 
 void Log::Write(LogLevel level, std::string_view tag, std::string_view text) {
     if (level == LogLevel::Debug && !VerboseFlag()) return;
+    if (heldHere) {
+        heldHere->messages.push_back({level, std::string(tag), std::string(text)});
+        return;
+    }
     if (Echo()) {
         const char* name = level == LogLevel::Warning ? "warning"
                            : level == LogLevel::Info  ? "info"
@@ -47,20 +58,27 @@ void Log::Write(LogLevel level, std::string_view tag, std::string_view text) {
         std::fprintf(stderr, "[%s] %.*s: %.*s\n", name, static_cast<int>(tag.size()), tag.data(),
                      static_cast<int>(text.size()), text.data());
     }
-    if (Sinks().empty()) return;
+    if (sinksMutedHere > 0) return;
+    // A sink may add or remove sinks; walk a copy, made under the lock and called outside it.
+    std::vector<SinkEntry> sinks;
+    {
+        std::lock_guard lock(SinksMutex());
+        if (Sinks().empty()) return;
+        sinks = Sinks();
+    }
     LogMessage message{level, std::string(tag), std::string(text)};
-    // A sink may add or remove sinks; walk a copy.
-    auto sinks = Sinks();
     for (auto& entry : sinks) entry.sink(message);
 }
 
 int Log::AddSink(Sink sink) {
+    std::lock_guard lock(SinksMutex());
     int id = NextId()++;
     Sinks().push_back({id, std::move(sink)});
     return id;
 }
 
 void Log::RemoveSink(int id) {
+    std::lock_guard lock(SinksMutex());
     auto& sinks = Sinks();
     std::erase_if(sinks, [id](const SinkEntry& e) { return e.id == id; });
 }
@@ -73,6 +91,25 @@ void Log::SetVerbose(bool on) {
 }
 bool Log::Verbose() {
     return VerboseFlag();
+}
+
+void Log::Replay(const std::vector<LogMessage>& messages) {
+    for (const LogMessage& m : messages) Write(m.level, m.tag, m.text);
+}
+
+Log::SinksMutedOnThisThread::SinksMutedOnThisThread() {
+    ++sinksMutedHere;
+}
+Log::SinksMutedOnThisThread::~SinksMutedOnThisThread() {
+    --sinksMutedHere;
+}
+
+LogHold::LogHold() : outer(heldHere) {
+    heldHere = this;
+}
+
+LogHold::~LogHold() {
+    heldHere = outer;
 }
 
 LogCapture::LogCapture() {

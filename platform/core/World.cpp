@@ -264,6 +264,8 @@ void World::ActivateNewTrees(const std::vector<Object*>& roots) {
             for (size_t i = 0; i < o->components.size(); ++i) o->components[i]->OnPrepare();
             for (Object* child : o->children) stack.push_back(child);
         }
+        // Behaviours switch their mode lists (Clear, then Add) many at a time.
+        Action::ReserveSpares();
     }
     // One pass over every root, so the creation hooks of a whole scene run before any enable hook.
     for (auto root = roots.rbegin(); root != roots.rend(); ++root) stack.push_back(*root);

@@ -5,7 +5,10 @@
 #include <cstdlib>
 #include <map>
 #include <memory>
+#include <optional>
 
+#include "platform/core/Assert.h"
+#include "platform/core/BackgroundLoad.h"
 #include "platform/core/ContentLibrary.h"
 #include "platform/core/EventStream.h"
 #include "platform/core/Log.h"
@@ -19,13 +22,38 @@ constexpr int kChunkFrames = 512;
 // Synthesising every sound takes a while, and clips never change, so each folder is made once per
 // process. Clips are never freed: an audio thread may still hold one.
 // Never destroyed either, so the process never waits at exit for sounds still being synthesised.
-const AudioClipLibrary& SharedLibrary(const std::filesystem::path& folder) {
+std::map<std::filesystem::path, std::unique_ptr<AudioClipLibrary>>& Libraries() {
     static auto* libraries = new std::map<std::filesystem::path, std::unique_ptr<AudioClipLibrary>>;
-    auto& slot = (*libraries)[folder.lexically_normal()];
-    if (!slot) {
-        slot = std::make_unique<AudioClipLibrary>();
-        slot->LoadFolder(folder);
-    }
+    return *libraries;
+}
+
+// At most one folder read ahead (Preload), by its normal form.
+std::optional<BackgroundLoad<std::unique_ptr<AudioClipLibrary>>>& Preloaded() {
+    static auto* preloaded = new std::optional<BackgroundLoad<std::unique_ptr<AudioClipLibrary>>>;
+    return *preloaded;
+}
+
+std::unique_ptr<AudioClipLibrary> LoadLibrary(const std::filesystem::path& folder) {
+    auto library = std::make_unique<AudioClipLibrary>();
+    library->LoadFolder(folder);
+    return library;
+}
+
+// The preloaded folder joins the others.
+void TakePreloaded() {
+    auto& preloaded = Preloaded();
+    if (!preloaded) return;
+    auto& slot = Libraries()[preloaded->Source()];
+    ENG_ASSERT(!slot, "a folder is preloaded only while it has no library");
+    slot = preloaded->Take();
+    preloaded.reset();
+}
+
+AudioClipLibrary& SharedLibrary(const std::filesystem::path& folder) {
+    const std::filesystem::path normal = folder.lexically_normal();
+    if (Preloaded() && Preloaded()->Source() == normal) TakePreloaded();
+    auto& slot = Libraries()[normal];
+    if (!slot) slot = LoadLibrary(folder);
     return *slot;
 }
 
@@ -37,6 +65,13 @@ std::filesystem::path DefaultSoundsFolder(const World& world) {
 }
 
 }  // namespace
+
+void AudioService::Preload(const std::filesystem::path& folder) {
+    const std::filesystem::path normal = folder.lexically_normal();
+    if (Libraries().count(normal) || (Preloaded() && Preloaded()->Source() == normal)) return;
+    TakePreloaded();
+    Preloaded().emplace(normal, [folder] { return LoadLibrary(folder); });
+}
 
 AudioService::AudioService(World& w) : world(w) {
     // Until a device pulls, the mix is thrown away: no need to wait for a sound to be made.
@@ -147,6 +182,15 @@ const AudioClipLibrary& AudioService::Clips() {
 
 void AudioService::UseClipsFrom(const std::filesystem::path& folder) {
     clips = &SharedLibrary(folder);
+}
+
+void AudioService::SetDevicePulling(bool on) {
+    devicePulling = on;
+    mixer.SetUnmadeClips(on ? AudioMixer::UnmadeClips::WaitSilent : AudioMixer::UnmadeClips::AdvanceSilent);
+    if (on) {
+        Clips();
+        clips->StartMaking();
+    }
 }
 
 const AudioClip* AudioService::FindClip(std::string_view name) {

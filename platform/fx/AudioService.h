@@ -3,7 +3,8 @@
 // sounds/ folder on first use, and the mixer that plays the sources. Until an audio device pulls
 // samples (the window backend calls SetDevicePulling(true) and then Mixer().Mix on its audio thread),
 // the service mixes and throws away 48000 x real delta frames each frame in SystemPhase::LateSystems,
-// so sources advance on the real clock and one-shots end on time headless. Main thread only, except
+// so sources advance on the real clock and one-shots end on time headless, and nothing is synthesised
+// for nobody to hear. Main thread only, except
 // Mixer().Mix.
 
 #include <array>
@@ -27,6 +28,9 @@ public:
     // The clips of the content's sounds/ folder: the world's content, else the current library, else
     // $TARVO_CONTENT. Loaded on the first call; later calls and other worlds share them.
     const AudioClipLibrary& Clips();
+    // Starts reading the sound recipes of `folder` on a thread of its own, for the first service that
+    // wants that folder's clips; its problems are logged when that service takes them.
+    static void Preload(const std::filesystem::path& folder);
     // Uses the clips of `folder` from now on (loaded once per folder).
     void UseClipsFrom(const std::filesystem::path& folder);
     // The named clip, or null with a warning.
@@ -37,12 +41,9 @@ public:
     void Remove(AudioSource* source) { mixer.Remove(source); }
     AudioMixer& Mixer() { return mixer; }
 
-    // On: a device pulls from Mixer() and the service stops mixing for itself.
-    void SetDevicePulling(bool on) {
-        devicePulling = on;
-        mixer.SetUnmadeClips(on ? AudioMixer::UnmadeClips::WaitSilent
-                                : AudioMixer::UnmadeClips::AdvanceSilent);
-    }
+    // On: a device pulls from Mixer() and the service stops mixing for itself; someone listens, so
+    // the clips are synthesised in the background from then on.
+    void SetDevicePulling(bool on);
     bool DevicePulling() const { return devicePulling; }
     // Master mute; sources go on advancing in silence.
     void SetMuted(bool on) { mixer.SetMuted(on); }
@@ -71,7 +72,7 @@ private:
 
     World& world;
     AudioMixer mixer;
-    const AudioClipLibrary* clips = nullptr;
+    AudioClipLibrary* clips = nullptr;
     bool devicePulling = false;
     double owedFrames = 0;
     std::vector<float> scratch;

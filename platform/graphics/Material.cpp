@@ -1,9 +1,11 @@
 #include "platform/graphics/Material.h"
 
+#include <algorithm>
+#include <filesystem>
 #include <map>
 #include <memory>
+#include <string_view>
 
-#include <filesystem>
 #include <nlohmann/json.hpp>
 
 #include "platform/core/ContentLibrary.h"
@@ -92,9 +94,26 @@ void Material::OnLoaded() {
 }
 
 namespace {
-std::map<std::string, std::unique_ptr<Material>, std::less<>>& Cache() {
-    static std::map<std::string, std::unique_ptr<Material>, std::less<>> cache;
-    return cache;
+// The materials read from one library, by file. Each library has its own, so a second world on a
+// library of its own (a content check, a floor plan) cannot recolour the game's when its skin is set.
+struct MaterialCache {
+    std::map<std::string, std::unique_ptr<Material>, std::less<>> byFile;
+};
+std::map<std::string, std::unique_ptr<Material>, std::less<>>& Cache(ContentLibrary& library) {
+    return library.Local<MaterialCache>().byFile;
+}
+
+// Renderers name a material each, and normalising a path costs more than the rest of the lookup: a
+// plain name is its own normal form.
+bool IsPlainRelative(std::string_view path) {
+    if (path.empty() || path.front() == '/') return false;
+    for (std::size_t start = 0; start <= path.size();) {
+        std::size_t end = std::min(path.find('/', start), path.size());
+        std::string_view part = path.substr(start, end - start);
+        if (part.empty() || part == "." || part == "..") return false;
+        start = end + 1;
+    }
+    return true;
 }
 
 template <typename Table, typename ReadValue>
@@ -122,8 +141,10 @@ Material* Material::Load(LoadContext& ctx, std::string_view name, std::string& e
     std::string_view shortName = name;
     if (shortName.starts_with("materials/")) shortName.remove_prefix(10);
     std::string file = "materials/" + std::string(shortName) + ".json";
-    std::string key = (ctx.library.Root() / file).lexically_normal().generic_string();
-    if (auto it = Cache().find(key); it != Cache().end()) return it->second.get();
+    std::string key =
+        IsPlainRelative(file) ? file : std::filesystem::path(file).lexically_normal().generic_string();
+    auto& cache = Cache(ctx.library);
+    if (auto it = cache.find(key); it != cache.end()) return it->second.get();
 
     auto tree = ctx.library.ReadJson(file, error);
     if (!tree) return nullptr;
@@ -143,7 +164,7 @@ Material* Material::Load(LoadContext& ctx, std::string_view name, std::string& e
     if (inner.Warnings() > 0) ctx.Warn(ctx.path, "the material \"" + file + "\" has problems (logged above)");
     material->name = std::string(shortName);
     Material* raw = material.get();
-    Cache()[key] = std::move(material);
+    cache[key] = std::move(material);
     return raw;
 }
 
@@ -151,9 +172,7 @@ namespace {
 // Re-reads every material of this content folder into the object renderers already hold, so a restart
 // shows the edited colours.
 void ReloadMaterials(ContentLibrary& library) {
-    std::string prefix = (library.Root() / "materials").lexically_normal().generic_string() + "/";
-    for (auto& [key, material] : Cache()) {
-        if (!key.starts_with(prefix)) continue;
+    for (auto& [key, material] : Cache(library)) {
         std::string file = "materials/" + material->Name() + ".json";
         std::string error;
         auto tree = library.ReadJson(file, error);

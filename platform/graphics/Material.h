@@ -10,7 +10,9 @@
 //    "floats":   {"_Glossiness": 0.3},
 //    "vectors":  {"_Tiling": [x, y, z, w]},
 //    "textures": {"_MainTex": "face:victory"}}          picture names of Pictures::Find
-// Files load once per content folder and live until the program ends. Main thread only.
+// Files load once per content library and live as long as it: a second world on a library of its own
+// (a content check, a floor plan) has materials of its own, and its skins cannot recolour the game's.
+// Main thread only.
 
 #include <cstdint>
 #include <glm/vec4.hpp>
@@ -80,7 +82,7 @@ public:
     void OnLoaded() override;
 
     // The material of content/materials/NAME.json ("NAME" or "materials/NAME"), loaded once per
-    // content folder; null with `error` set when missing or broken (problems inside are warnings of
+    // content library; null with `error` set when missing or broken (problems inside are warnings of
     // `ctx`).
     static Material* Load(LoadContext& ctx, std::string_view name, std::string& error);
     // The same outside a file load; problems are logged.

@@ -6,8 +6,10 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <limits>
 #include <nlohmann/json.hpp>
 
+#include <BulletCollision/CollisionDispatch/btSimulationIslandManager.h>
 #include <BulletCollision/CollisionDispatch/btUnionFind.h>
 #include "platform/core/ContentLibrary.h"
 #include "platform/core/Log.h"
@@ -96,7 +98,7 @@ PhysicsWorld::PhysicsWorld(World& w) : world(w) {
     config = std::make_unique<btDefaultCollisionConfiguration>(sizes);
     dispatcher = std::make_unique<btCollisionDispatcher>(config.get());
     broadphase = std::make_unique<btDbvtBroadphase>();
-    solver = std::make_unique<btSequentialImpulseConstraintSolver>();
+    solver = std::make_unique<ReservedSolver>();
     dynamics = std::make_unique<btDiscreteDynamicsWorld>(dispatcher.get(), broadphase.get(), solver.get(),
                                                          config.get());
     dynamics->setGravity(ToBt(gravity));
@@ -122,17 +124,46 @@ PhysicsWorld::PhysicsWorld(World& w) : world(w) {
 }
 
 void PhysicsWorld::WarmStepMemory() {
-    // The step's own arrays (solver bodies and constraints, islands, the pair cache) grow by
-    // doubling whenever a fight is denser than any before; blocks of every size they pass
-    // through are made now, so that such a step finds them ready.
-    auto warm = [](std::size_t element) {
-        for (std::size_t count = 1; count * element <= 64 * 1024; count *= 2)
-            WarmBulletMemory(count * element, 2);
-    };
-    for (std::size_t element :
-         {sizeof(btSolverBody), sizeof(btSolverConstraint), sizeof(int), sizeof(void*), sizeof(btElement),
-          sizeof(btBroadphasePair), sizeof(btTypedConstraint::btConstraintInfo1)})
-        warm(element);
+    // The step's arrays keep what they grew to, but grow whenever a fight is denser than any
+    // before. Those we can reach get their room now, through Bullet's own calls.
+    solver->Reserve(kReservedBodies, kReservedContacts);
+    dynamics->getSimulationIslandManager()->getUnionFind().reset(kReservedObjects);
+    for (int i = 0; i < broadphase->m_rayTestStacks.size(); ++i)
+        broadphase->m_rayTestStacks[i].reserve(kReservedTreeStack);
+    for (btDbvt& tree : broadphase->m_sets) tree.m_stkStack.reserve(kReservedTreeStack);
+    WarmPairCache();
+    WarmSharedBlocks();
+}
+
+void PhysicsWorld::WarmSharedBlocks() {
+    // The island lists (bodies, manifolds, constraints of the islands being gathered) are out of
+    // reach and grow by doubling: several blocks of each size they pass through are made now.
+    // The pool is the process's, so each load tops it up again.
+    for (std::size_t count = 1; count * sizeof(void*) <= 64 * 1024; count *= 2)
+        WarmBulletMemory(count * sizeof(void*), 8);
+    // Contact manifolds past the dispatcher's own pool come from ours.
+    WarmBulletMemory(sizeof(btPersistentManifold), 64);
+}
+
+void PhysicsWorld::WarmPairCache() {
+    // The hashed pair cache grows its hash table together with its pair array, so it is grown the
+    // way pairs grow it: stand-in proxies are paired and unpaired again, which leaves the room.
+    btOverlappingPairCache* cache = dynamics->getPairCache();
+    btOverlapFilterCallback* gameFilter = cache->getOverlapFilterCallback();
+    cache->setOverlapFilterCallback(nullptr);
+    std::vector<btBroadphaseProxy> standIns(
+        2 * kReservedPairs, btBroadphaseProxy(btVector3(0, 0, 0), btVector3(0, 0, 0), nullptr,
+                                              btBroadphaseProxy::AllFilter, btBroadphaseProxy::AllFilter));
+    // Ids far above any a real proxy gets, so no stand-in pair meets a real one.
+    for (std::size_t i = 0; i < standIns.size(); ++i)
+        standIns[i].m_uniqueId = std::numeric_limits<int>::max() - static_cast<int>(i);
+    for (int i = 0; i < kReservedPairs; ++i)
+        cache->addOverlappingPair(&standIns[2 * static_cast<std::size_t>(i)],
+                                  &standIns[2 * static_cast<std::size_t>(i) + 1]);
+    for (int i = 0; i < kReservedPairs; ++i)
+        cache->removeOverlappingPair(&standIns[2 * static_cast<std::size_t>(i)],
+                                     &standIns[2 * static_cast<std::size_t>(i) + 1], dispatcher.get());
+    cache->setOverlapFilterCallback(gameFilter);
 }
 
 PhysicsWorld::~PhysicsWorld() {
@@ -348,7 +379,10 @@ void PhysicsWorld::PrepareCollider(Collider& c) {
     // (static colliders and triggers that follow a body), a broadphase proxy and the tree nodes
     // its insertion takes.
     const long frame = world.TimeData().frameCount;
-    if (frame != preparedFrame) preparedColliders = 0;
+    if (frame != preparedFrame) {
+        preparedColliders = 0;
+        WarmSharedBlocks();
+    }
     preparedFrame = frame;
     const int count = std::min(++preparedColliders, 4096);
     WarmBulletMemory(sizeof(btCollisionObject), count);

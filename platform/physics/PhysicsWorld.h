@@ -20,6 +20,7 @@
 
 #include "platform/core/World.h"
 #include "platform/physics/Physics.h"
+#include "platform/physics/ReservedSolver.h"
 
 namespace eng {
 
@@ -171,6 +172,12 @@ private:
 
     void LoadLayerMatrix();
     void WarmStepMemory();
+    void WarmPairCache();
+    void WarmSharedBlocks();
+    // Room made at the start for the densest step a level may bring: bodies and contact points in
+    // one solved group, collision objects, broadphase pairs, the depth of a tree walk.
+    static constexpr int kReservedBodies = 1024, kReservedContacts = 4096, kReservedObjects = 4096;
+    static constexpr int kReservedPairs = 4096, kReservedTreeStack = 1024;
     void BuildCollider(Collider& c);
     void DestroyColliderBullet(Collider& c);
     void BuildBody(RigidBody& b);
@@ -206,7 +213,7 @@ private:
     std::unique_ptr<btDefaultCollisionConfiguration> config;
     std::unique_ptr<btCollisionDispatcher> dispatcher;
     std::unique_ptr<btDbvtBroadphase> broadphase;
-    std::unique_ptr<btSequentialImpulseConstraintSolver> solver;
+    std::unique_ptr<ReservedSolver> solver;
     std::unique_ptr<btDiscreteDynamicsWorld> dynamics;
     std::unique_ptr<OverlapFilter> filter;
 

@@ -16,9 +16,35 @@ AudioOut::~AudioOut() {
 bool AudioOut::Open(Mixer newMixer) {
     Close();
     mixer = std::move(newMixer);
+    device = OpenPaused();
+    if (device) SDL_PauseAudioDevice(device, 0);
+    return device != 0;
+}
+
+void AudioOut::OpenInBackground(Mixer newMixer) {
+    Close();
+    mixer = std::move(newMixer);
+    openerDone = false;
+    opener = std::thread([this] {
+        openedDevice = OpenPaused();
+        openerDone.store(true, std::memory_order_release);
+    });
+}
+
+bool AudioOut::Started() {
+    if (opener.joinable()) {
+        if (!openerDone.load(std::memory_order_acquire)) return false;
+        opener.join();
+        device = openedDevice;
+        if (device) SDL_PauseAudioDevice(device, 0);
+    }
+    return device != 0;
+}
+
+std::uint32_t AudioOut::OpenPaused() {
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         Log::Info("audio", std::string("no audio device, going on without sound: ") + SDL_GetError());
-        return false;
+        return 0;
     }
     SDL_AudioSpec want{}, have{};
     want.freq = kSampleRate;
@@ -28,18 +54,22 @@ bool AudioOut::Open(Mixer newMixer) {
     want.callback = &AudioOut::Callback;
     want.userdata = this;
     // SDL converts if the device wants another rate; the mixer always sees stereo float.
-    device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
-    if (device == 0) {
+    SDL_AudioDeviceID opened =
+        SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
+    if (opened == 0) {
         Log::Info("audio", std::string("no audio device, going on without sound: ") + SDL_GetError());
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        return false;
+        return 0;
     }
     sampleRate = have.freq;
-    SDL_PauseAudioDevice(device, 0);
-    return true;
+    return opened;
 }
 
 void AudioOut::Close() {
+    if (opener.joinable()) {
+        opener.join();
+        device = openedDevice;
+    }
     if (device == 0) return;
     SDL_CloseAudioDevice(device);
     device = 0;

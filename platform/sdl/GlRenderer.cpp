@@ -149,7 +149,7 @@ bool GlRenderer::Init() {
         SetFloatAttribute(1 + i, 4, sizeof(UiInstance), i * 4 * sizeof(float), true);
     glBindVertexArray(0);
 
-    if (!atlas.Bake(quadVao)) {
+    if (!atlas.Bake(quadVao, pictureCacheFile)) {
         Log::Warning("render", "the picture atlas could not be drawn");
         return false;
     }

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -47,6 +48,8 @@ public:
     void SetShadowMapSize(int texels) { shadowSize = texels; }
     // Where the game keeps its own font, looked at before the system's; call before Init.
     void SetFontFolder(std::string folder) { fontFolder = std::move(folder); }
+    // Where the baked picture atlas is kept between starts (empty: drawn at each); call before Init.
+    void SetPictureCacheFile(std::filesystem::path file) { pictureCacheFile = std::move(file); }
 
     // Draws into the default framebuffer of `width` x `height` pixels.
     void Render(const RenderFrame& frame, const MeshLibrary& meshes, int width, int height);
@@ -138,6 +141,7 @@ private:
     TextCache texts;
     bool haveFont = false;
     std::string fontFolder;
+    std::filesystem::path pictureCacheFile;
 
     std::vector<GpuMesh> gpuMeshes;
     std::vector<float> meshRadii;  // of each library mesh: the farthest vertex from its origin

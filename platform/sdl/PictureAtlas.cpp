@@ -1,8 +1,15 @@
 #include "platform/sdl/PictureAtlas.h"
 
 #include <cstring>
+#include <string>
+#include <string_view>
+#include <system_error>
 
+#include "platform/core/Log.h"
 #include "platform/sdl/GlShader.h"
+#ifndef __EMSCRIPTEN__
+#include "platform/sdl/PictureAtlasCache.h"
+#endif
 #include "platform/sdl/Shaders.h"
 
 namespace eng {
@@ -14,21 +21,46 @@ constexpr int kLevels = 5;
 
 // The next mipmap level: each texel the average of the 2x2 block under it (sides are even down
 // to the last level).
-void HalveLevel(const std::vector<std::uint8_t>& rgba, int width, int height,
-                std::vector<std::uint8_t>& out) {
+void HalveLevel(const std::uint8_t* rgba, int width, int height, std::uint8_t* out) {
     const int w = width / 2, h = height / 2;
-    out.resize(static_cast<std::size_t>(w) * h * 4);
     const std::size_t row = static_cast<std::size_t>(width) * 4;
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
             const std::uint8_t* a =
-                rgba.data() + static_cast<std::size_t>(y) * 2 * row + static_cast<std::size_t>(x) * 8;
+                rgba + static_cast<std::size_t>(y) * 2 * row + static_cast<std::size_t>(x) * 8;
             const std::uint8_t* b = a + row;
-            std::uint8_t* o = out.data() + (static_cast<std::size_t>(y) * w + x) * 4;
+            std::uint8_t* o = out + (static_cast<std::size_t>(y) * w + x) * 4;
             for (int c = 0; c < 4; ++c)
                 o[c] = static_cast<std::uint8_t>((a[c] + a[c + 4] + b[c] + b[c + 4] + 2) / 4);
         }
 }
+
+std::size_t LevelBytes(int width, int height, int level) {
+    return static_cast<std::size_t>(width >> level) * static_cast<std::size_t>(height >> level) * 4;
+}
+
+std::size_t AllLevelsBytes(int width, int height) {
+    std::size_t bytes = 0;
+    for (int level = 0; level < kLevels; ++level) bytes += LevelBytes(width, height, level);
+    return bytes;
+}
+
+#ifndef __EMSCRIPTEN__
+// Everything the pixels depend on: the picture shader, the atlas's layout and the driver that draws.
+std::uint64_t CacheKey() {
+    auto text = [](GLenum name) {
+        const GLubyte* value = glGetString(name);
+        return value ? std::string_view(reinterpret_cast<const char*>(value)) : std::string_view();
+    };
+    const std::string layout = std::to_string(PictureAtlas::kCellPixels) + " " +
+                               std::to_string(PictureAtlas::kColumns) + " " + std::to_string(kCount) + " " +
+                               std::to_string(kLevels);
+    return PictureAtlasCache::KeyOf({GlShader::VersionLine(), shaders::kPictureVertex,
+                                     shaders::kPictureFragment, layout, text(GL_VENDOR), text(GL_RENDERER),
+                                     text(GL_VERSION)});
+}
+#endif
+
 }  // namespace
 
 PictureAtlas::~PictureAtlas() {
@@ -42,25 +74,46 @@ AtlasCell PictureAtlas::Cell(Picture picture) const {
     return {(index % kColumns) * w, (index / kColumns) * h, w, h};
 }
 
-bool PictureAtlas::Bake(GLuint quadVao) {
-    GlShader shader;
-    if (!shader.Build("picture", shaders::kPictureVertex, shaders::kPictureFragment)) return false;
+bool PictureAtlas::Bake(GLuint quadVao, const std::filesystem::path& cacheFile) {
     const int width = kColumns * kCellPixels, height = kRows * kCellPixels;
     glGenTextures(1, &texture);
     glBindTexture(GL_TEXTURE_2D, texture);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
     // Few levels: a cell's empty border is wide enough that neighbours do not bleed in at these.
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, kLevels - 1);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
 
+    const std::size_t bytes = AllLevelsBytes(width, height);
+#ifndef __EMSCRIPTEN__  // a page keeps no files of its own beside the save
+    const std::uint64_t key = cacheFile.empty() ? 0 : CacheKey();
+    std::string problem;
+    if (!cacheFile.empty()) {
+        if (auto levels = PictureAtlasCache::Read(cacheFile, key, bytes, problem)) {
+            std::size_t offset = 0;
+            for (int level = 0; level < kLevels; ++level) {
+                glTexImage2D(GL_TEXTURE_2D, level, GL_RGBA8, width >> level, height >> level, 0, GL_RGBA,
+                             GL_UNSIGNED_BYTE, levels->data() + offset);
+                offset += LevelBytes(width, height, level);
+            }
+            return glGetError() == GL_NO_ERROR;
+        }
+        if (!problem.empty()) Log::Info("render", problem + "; the pictures are drawn again");
+    }
+#endif
+
+    GlShader shader;
+    if (!shader.Build("picture", shaders::kPictureVertex, shaders::kPictureFragment)) return false;
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
     GLuint fbo = 0;
     glGenFramebuffers(1, &fbo);
     glBindFramebuffer(GL_FRAMEBUFFER, fbo);
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
     bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    std::vector<std::uint8_t> levels;
     if (complete) {
         glViewport(0, 0, width, height);
         glDisable(GL_DEPTH_TEST);
@@ -79,22 +132,28 @@ bool PictureAtlas::Bake(GLuint quadVao) {
         }
         // The smaller levels are averaged here rather than by glGenerateMipmap, which on a software
         // renderer compiles blit shaders for every level and costs more than the drawing.
-        std::vector<std::uint8_t> level(static_cast<std::size_t>(width) * height * 4);
-        glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, level.data());
+        levels.resize(bytes);
+        glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, levels.data());
         glBindTexture(GL_TEXTURE_2D, texture);
-        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        std::vector<std::uint8_t> half;
-        for (int index = 1, w = width, h = height; index <= kLevels - 1; ++index) {
-            HalveLevel(level, w, h, half);
-            w /= 2;
-            h /= 2;
-            glTexImage2D(GL_TEXTURE_2D, index, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, half.data());
-            level.swap(half);
+        std::size_t offset = 0;
+        for (int level = 1; level < kLevels; ++level) {
+            std::size_t next = offset + LevelBytes(width, height, level - 1);
+            HalveLevel(levels.data() + offset, width >> (level - 1), height >> (level - 1),
+                       levels.data() + next);
+            glTexImage2D(GL_TEXTURE_2D, level, GL_RGBA8, width >> level, height >> level, 0, GL_RGBA,
+                         GL_UNSIGNED_BYTE, levels.data() + next);
+            offset = next;
         }
     }
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glDeleteFramebuffers(1, &fbo);
+#ifndef __EMSCRIPTEN__
+    // Written only into a data folder that is there already: the game makes its own.
+    std::error_code error;
+    if (complete && !cacheFile.empty() && std::filesystem::is_directory(cacheFile.parent_path(), error) &&
+        !PictureAtlasCache::Write(cacheFile, key, levels, problem))
+        Log::Info("render", problem);
+#endif
     return complete;
 }
 

@@ -3,7 +3,7 @@
 #include <SDL.h>
 
 #include "platform/core/Log.h"
-#include "platform/sdl/PngWriter.h"
+#include "platform/image/PngFile.h"
 
 namespace eng {
 
@@ -17,6 +17,7 @@ bool SdlBackend::Open(const BackendOptions& options) {
     renderer = std::make_unique<GlRenderer>();
     renderer->SetShadowMapSize(options.shadowMapSize);
     renderer->SetFontFolder(options.fontFolder);
+    renderer->SetPictureCacheFile(options.pictureCacheFile);
     if (!renderer->Init()) {
         std::fprintf(stderr, "tarvo: the renderer could not start on this display (see the log above)\n");
         Close();
@@ -50,16 +51,20 @@ bool SdlBackend::SaveScreenshot(const std::string& path) {
         Log::Warning("render", "screenshot " + path + ": the frame could not be read back");
         return false;
     }
-    return WritePng(path, pixels, width, height);
+    std::string error;
+    if (WritePng(path, pixels, width, height, false, error)) return true;
+    Log::Warning("render", "screenshot " + error);
+    return false;
 }
 
-bool SdlBackend::StartAudio(AudioOut::Mixer mixer) {
-    if (!wantAudio) return false;
-    // AudioOut logs why it failed; one try is enough for a session.
-    if (audioWarned) return false;
-    bool ok = audio.Open(std::move(mixer));
-    audioWarned = !ok;
-    return ok;
+void SdlBackend::StartAudio(AudioOut::Mixer mixer) {
+    if (!wantAudio) return;
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+    // A page without threads opens it at once.
+    audio.Open(std::move(mixer));
+#else
+    audio.OpenInBackground(std::move(mixer));
+#endif
 }
 
 }  // namespace eng

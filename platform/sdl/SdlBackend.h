@@ -19,8 +19,9 @@ struct BackendOptions {
     WindowOptions window;
     bool audio = true;
     bool haptics = true;
-    int shadowMapSize = 1024;  // texels a side
-    std::string fontFolder;    // the game's own font folder, if it has one
+    int shadowMapSize = 1024;      // texels a side
+    std::string fontFolder;        // the game's own font folder, if it has one
+    std::string pictureCacheFile;  // where the baked pictures are kept between starts, if anywhere
 };
 
 class SdlBackend {
@@ -51,8 +52,11 @@ public:
     }
     float SceneScale() const { return renderer ? renderer->SceneScale() : 1.0f; }
 
-    // Starts pulling sound from `mixer`; false (logged once) without a device.
-    bool StartAudio(AudioOut::Mixer mixer);
+    // Starts looking for a sound device that will pull from `mixer` (logged once if there is none);
+    // AudioStarted says when it pulls.
+    void StartAudio(AudioOut::Mixer mixer);
+    // Main thread, once a frame: true once the device pulls.
+    bool AudioStarted() { return audio.Started(); }
     void PlayHaptic(HapticKind kind) { haptics.Play(kind); }
 
     int DrawCalls() const { return renderer ? renderer->Stats().drawCalls : 0; }
@@ -69,7 +73,6 @@ private:
     AudioOut audio;
     RumbleDevice haptics;
     bool wantAudio = true;
-    bool audioWarned = false;
     std::vector<std::uint8_t> pixels;
 };
 

@@ -61,6 +61,7 @@ bool SdlWindow::Open(const WindowOptions& options) {
     if (SDL_GL_SetSwapInterval(options.vsync ? 1 : 0) != 0 && options.vsync)
         Log::Info("window", std::string("no vsync: ") + SDL_GetError());
     fullscreen = options.fullscreen;
+    gameSizeHeld = options.holdGameSize;
     UpdateSize();
     Log::Info("window", std::string("OpenGL ") + reinterpret_cast<const char*>(glGetString(GL_VERSION)) +
                             " on " + reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
@@ -83,6 +84,7 @@ void SdlWindow::UpdateSize() {
     // Portrait layouts hold up to 9:16; anything wider is letterboxed.
     gameWidth = Screen::GameWidthFor(drawableWidth, drawableHeight);
     gameX = (drawableWidth - gameWidth) / 2;
+    if (gameSizeHeld) return;
     Screen::SetSize(gameWidth, drawableHeight);
     // Input works in drawable pixels, so the display's density is scaled by the same factor.
     float scale = windowWidth > 0 ? static_cast<float>(drawableWidth) / windowWidth : 1.0f;
@@ -90,6 +92,11 @@ void SdlWindow::UpdateSize() {
     int display = SDL_GetWindowDisplayIndex(window);
     if (display < 0 || SDL_GetDisplayDPI(display, &dpi, nullptr, nullptr) != 0 || dpi <= 0) dpi = 96.0f;
     Input::SetDpi(dpi * scale);
+}
+
+void SdlWindow::TellGameSize() {
+    gameSizeHeld = false;
+    Screen::SetSize(gameWidth, drawableHeight);
 }
 
 void SdlWindow::Emit(AppEvent event) {

@@ -22,6 +22,9 @@ struct WindowOptions {
     bool vsync = true;
     bool gles = false;  // an OpenGL ES 3.0 context instead of desktop 3.3 core
     const char* title = "Tarvo";
+    // Open leaves Screen and the density alone, for a game loading on another thread meanwhile;
+    // TellGameSize hands the size over once it is done.
+    bool holdGameSize = false;
 };
 
 class SdlWindow {
@@ -44,6 +47,9 @@ public:
     // Shows the frame drawn since the last swap (waits for vsync when on).
     void Present();
     void ToggleFullscreen();
+    // After an Open that held the game's size: Screen gets the drawable size now, and every change
+    // from here on. The density stays what the game has (a loading game resets it).
+    void TellGameSize();
 
     int DrawableWidth() const { return drawableWidth; }
     // The game keeps to 9:16 at most: a wider window shows it in the middle between black bars.
@@ -70,6 +76,7 @@ private:
     bool fullscreen = false;
     bool gles = false;
     bool paused = false;
+    bool gameSizeHeld = false;
     long long primaryFinger = -1;  // the touch that drives the pointer, -1 when none
     bool mouseDown = false;
 };

@@ -2,16 +2,15 @@
 
 #include <stb/stb_image_write.h>
 
-#include "platform/core/Log.h"
-#include "platform/sdl/PngWriter.h"
+#include "platform/image/PngFile.h"
 
 namespace eng {
 
 bool WritePng(const std::string& path, const std::vector<std::uint8_t>& rgba, int width, int height,
-              bool withAlpha) {
+              bool withAlpha, std::string& error) {
     const std::size_t pixels = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
     if (width <= 0 || height <= 0 || rgba.size() < pixels * 4) {
-        Log::Warning("render", "screenshot " + path + ": no pixels to write");
+        error = path + ": no pixels to write";
         return false;
     }
     // A frame's alpha is what blending left behind: without `withAlpha` it goes, as on the desktop.
@@ -24,7 +23,7 @@ bool WritePng(const std::string& path, const std::vector<std::uint8_t>& rgba, in
     const int channels = withAlpha ? 4 : 3;
     const std::uint8_t* data = withAlpha ? rgba.data() : rgb.data();
     if (!stbi_write_png(path.c_str(), width, height, channels, data, width * channels)) {
-        Log::Warning("render", "cannot write " + path);
+        error = path + ": cannot be written";
         return false;
     }
     return true;

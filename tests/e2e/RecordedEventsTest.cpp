@@ -109,7 +109,8 @@ TEST(RecordedEventsTest, ASecondWorldBesideTheGameLeavesItsStreamAsRecorded) {
                 ASSERT_TRUE(content.LoadIndex(error)) << error;
                 eng::World preview;
                 test_support::TempDataFolder previewData{preview, "tarvo-preview"};
-                eng::EventStream::SetWriter([&](const nlohmann::json& e) { previewEvents.push_back(e); });
+                eng::EventStream::SetWriter(
+                    [&](std::string_view line) { previewEvents.push_back(nlohmann::json::parse(line)); });
                 Brantik::SaveManager::currentSave().level = 3;
                 eng::Random::Seed(12345);
                 eng::Time::SetTimeScale(0.5f);

@@ -52,7 +52,8 @@ protected:
     void SetUp() override {
         eng::TypeRegistry::RegisterComponent<StepCounter>("GameManagerTestStepCounter");
         eng::Log::SetEchoToStderr(false);
-        eng::EventStream::SetWriter([this](const nlohmann::json& e) { events.push_back(e); });
+        eng::EventStream::SetWriter(
+            [this](std::string_view line) { events.push_back(nlohmann::json::parse(line)); });
     }
     void TearDown() override { eng::Log::SetEchoToStderr(true); }
 

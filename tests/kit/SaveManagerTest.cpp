@@ -51,7 +51,8 @@ protected:
         folder = pattern;
         eng::Storage::SetDataFolder(folder);
         eng::Log::SetEchoToStderr(false);
-        eng::EventStream::SetWriter([this](const nlohmann::json& e) {
+        eng::EventStream::SetWriter([this](std::string_view line) {
+            const nlohmann::json e = nlohmann::json::parse(line);
             if (e["event"] == "save") savedPaths.push_back(e["path"]);
         });
     }

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/image/PngFile.h"
 #include "platform/sdl/PictureAtlas.h"
-#include "platform/sdl/PngWriter.h"
 
 // Under the address sanitizer: the GL driver keeps a few allocations until the process ends. They are
 // not this tool's to report, and the build that runs it must not fail on them.
@@ -57,9 +57,12 @@ int main(int argc, char** argv) {
         std::vector<std::uint8_t> rgba;
         std::string path =
             (std::filesystem::path(argv[1]) / ("tarvo-" + std::to_string(size) + ".png")).string();
-        if (!eng::PictureAtlas::DrawAlone(eng::Picture::AppIcon, size, rgba) ||
-            !eng::WritePng(path, rgba, size, size, true)) {
-            std::fprintf(stderr, "tarvo_icon: could not draw or write %s\n", path.c_str());
+        std::string error;
+        if (!eng::PictureAtlas::DrawAlone(eng::Picture::AppIcon, size, rgba)) {
+            std::fprintf(stderr, "tarvo_icon: could not draw %s\n", path.c_str());
+            status = 1;
+        } else if (!eng::WritePng(path, rgba, size, size, true, error)) {
+            std::fprintf(stderr, "tarvo_icon: %s\n", error.c_str());
             status = 1;
         }
     }

@@ -103,6 +103,7 @@ protected:
         hud->TXT_score = TextUnder(hudPanel, "Score");
         hud->TXT_currency = TextUnder(hudPanel, "Currency");
         hud->currencyGroup = hud->TXT_currency->GetObject().AddComponent<eng::CanvasGroup>();
+        hud->BTN_pause = ButtonUnder(hudPanel, "Pause", {-400, 850});
         eng::RectTransform** labels[] = {&hud->RT_doubleKill, &hud->RT_tripleKill, &hud->RT_multiKill};
         const char* texts[] = {"DOUBLE", "TRIPLE", "MULTI"};
         for (int i = 0; i < 3; ++i) {
@@ -342,7 +343,8 @@ TEST_F(ScreenFlowTest, KillLabelsFollowTheChainAndShrinkTheOnesStillShowing) {
 
 TEST_F(ScreenFlowTest, AChainOfEnemyKillsShowsItsLabelAndTellsTheEventStream) {
     std::vector<nlohmann::json> events;
-    eng::EventStream::SetWriter([&](const nlohmann::json& e) { events.push_back(e); });
+    eng::EventStream::SetWriter(
+        [&](std::string_view line) { events.push_back(nlohmann::json::parse(line)); });
     Build();
     Frame();
     manager->ScreenStart_NotifyOutroEnd();

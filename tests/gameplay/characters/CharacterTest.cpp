@@ -23,6 +23,8 @@
 #include "platform/core/Object.h"
 #include "platform/core/Storage.h"
 #include "platform/graphics/MeshRenderer.h"
+#include "tests/gameplay/support/CharacterInCode.h"
+#include "tests/support/GameManagerInCode.h"
 
 namespace Tarvo {
 namespace {
@@ -95,12 +97,12 @@ TEST_F(CharacterFixture, DeathListenersRunInOrderBeforeIsDeadAndOnlyOnce) {
 }
 
 TEST_F(CharacterFixture, TheMainCharactersDeathFailsTheLevelWithYouLoseAndStopsTheBody) {
-    eng::Object& managers = world.CreateObject("Managers");
-    auto* gm = managers.AddComponent<GameManager_Tarvo>();
-    managers.AddComponent<LevelManager_Tarvo>();
+    auto* gm = &fixtures::MakeGameManagerInCode(world);
+    gm->GetObject().AddComponent<LevelManager_Tarvo>();
     MainCharacter& mc = SpawnMainCharacter();
     std::vector<nlohmann::json> ends;
-    eng::EventStream::SetWriter([&](const nlohmann::json& e) {
+    eng::EventStream::SetWriter([&](std::string_view line) {
+        const nlohmann::json e = nlohmann::json::parse(line);
         if (e["event"] == "level_end") ends.push_back(e);
     });
     gm->UIManager_NotifyClickStartGame();
@@ -174,10 +176,8 @@ TEST_P(GroundProbeTest, RaysFindTheGroundAsDescribed) {
     ground.SetPosition(c.groundAt);
     ground.AddComponent<eng::BoxCollider>()->SetSize({0.4f, 0.2f, 0.4f});
 
-    eng::Object& body = world.CreateObject("body");
-    body.SetPosition({0, 0.0f, 0});
-    body.SetLocalScale({c.scale, c.scale, c.scale});
-    auto* b = body.AddComponent<Character_Body>();
+    Character_Body* b = fixtures::MakeCharacterInCode(world, "character").Body();
+    b->GetObject().SetLocalScale({c.scale, c.scale, c.scale});
     b->groundCheckMultipleCheck = c.multipleCheck;
     b->SetGroundMask({1u << kGround});
     world.Frame(0.02f);

@@ -17,6 +17,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/Object.h"
 #include "platform/physics/Physics.h"
+#include "tests/gameplay/support/CharacterInCode.h"
 
 namespace Tarvo {
 namespace {
@@ -47,6 +48,7 @@ protected:
         eng::Object& gun = world.CreateObject("gun", &shooter->GetObject());
         gun.SetPosition({0, 1, 0});
         weapon = gun.AddComponent<Weapon>();
+        weapon->muzzleTransform = &gun;
         pistol = content.LoadAsset<WeaponSettings>("Weapons/Pistol");
         ASSERT_NE(pistol, nullptr);
         weapon->_settings = pistol;
@@ -66,18 +68,7 @@ protected:
 
     // A character whose body (a kinematic capsule 1.8 high) stands at `at` on `layer`.
     Character& MakeCharacter(const std::string& name, int layer, eng::Vec3 at) {
-        eng::Object& root = world.CreateObject(name);
-        auto* character = root.AddComponent<Character>();
-        eng::Object& body = world.CreateObject("Body", &root);
-        body.SetLayer(layer);
-        body.SetPosition(at);
-        body.AddComponent<eng::RigidBody>()->SetKinematic(true);
-        auto* capsule = body.AddComponent<eng::CapsuleCollider>();
-        capsule->SetRadius(0.25f);
-        capsule->SetHeight(1.8f);
-        capsule->SetCenter({0, 0.9f, 0});
-        body.AddComponent<Character_Body>();
-        return *character;
+        return fixtures::MakeCharacterInCode(world, name, at, layer);
     }
     eng::BoxCollider& MakeWall(int layer, eng::Vec3 at, float thickness = 0.5f) {
         eng::Object& wall = world.CreateObject("wall");

@@ -17,6 +17,7 @@
 #include "platform/core/Object.h"
 #include "platform/core/Storage.h"
 #include "platform/physics/Physics.h"
+#include "tests/support/GameManagerInCode.h"
 #include "tests/support/TempDataFolder.h"
 
 namespace Tarvo {
@@ -42,7 +43,7 @@ protected:
         floor.SetPosition({0, -0.5f, 0});
         floor.AddComponent<eng::BoxCollider>()->SetSize({60, 1, 60});
 
-        world.CreateObject("GameManager").AddComponent<GameManager_Tarvo>();
+        fixtures::MakeGameManagerInCode(world);
         eng::Object* player = content.Instantiate(world, "Characters/MainCharacter", nullptr);
         ASSERT_NE(player, nullptr);
         player->SetPosition(kPlayerAt);
@@ -159,21 +160,12 @@ TEST_F(EnemyChairTest, TheRideGoesOnAfterTheRidersDeath) {
         << "the body stays seated";
 }
 
-TEST_F(EnemyChairTest, MissingPiecesAreSkippedWithoutACrash) {
-    // No end point: the chair holds still under its rider.
+TEST_F(EnemyChairTest, WithoutAnEndPointTheChairHoldsStillUnderItsRider) {
     SpawnRider(nullptr);
     Detect();
     Frames(30);
     EXPECT_NEAR(chair->Velocity().Length(), 0.0f, 0.05f);
     ExpectSeatFacesThePlayer();
-
-    // No chair: the rider alone gets the ride's velocity.
-    eng::Vec3 end{10, 0, 15};
-    SpawnRider(&end, 1.0f, {10, 0, 10});
-    ride->chair = nullptr;
-    Detect();
-    Frames(5);
-    EXPECT_NEAR(enemy->Velocity().z, 1.0f, 0.1f);
 }
 
 }  // namespace

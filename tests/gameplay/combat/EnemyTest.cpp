@@ -33,6 +33,7 @@
 #include "platform/core/Storage.h"
 #include "platform/graphics/MeshRenderer.h"
 #include "platform/physics/Physics.h"
+#include "tests/support/GameManagerInCode.h"
 #include "tests/support/TempDataFolder.h"
 
 namespace Tarvo {
@@ -71,7 +72,7 @@ public:  // the case tables of the suites below reach in
         pools->pools = {pool};
         poolsObject.SetActive(true);
 
-        gm = world.CreateObject("GameManager").AddComponent<GameManager_Tarvo>();
+        gm = &fixtures::MakeGameManagerInCode(world);
         mc = Spawn<MainCharacter>("Characters/MainCharacter", {0, 0, 0});
     }
     void TearDown() override {
@@ -107,6 +108,14 @@ public:  // the case tables of the suites below reach in
         trigger->triggerOnce = true;
         auto* group = root.AddComponent<EnemyGroup>();
         group->enterTrigger = trigger;
+        auto point = [&](const char* name, float z) {
+            eng::Object& o = world.CreateObject(name, &root);
+            o.SetPosition({0, 1.2f, z});
+            return &o;
+        };
+        group->endPoint = point("EndPoint", 13);
+        group->startCamTargPoint = point("StartCamTarget", 9.8f);
+        group->endCamTargPoint = point("EndCamTarget", 17);
         group->enemies = std::move(enemies);
         root.SetActive(true);
         return *group;
@@ -125,6 +134,7 @@ public:  // the case tables of the suites below reach in
         sequence->vCamEnemyShoot = makeCam("vCamEnemyShoot");
         sequence->vCamEndGetShot = makeCam("vCamEndGetShot");
         sequence->vCamChairRiding = makeCam("vCamChairRiding");
+        sequence->vCamChairShooting = makeCam("vCamChairShooting");
         sequence->vCamChairRiding->GetObject().SetActive(true);
         sequence->camAimTarget = &world.CreateObject("CamAimTarget", &seqObject);
         seqObject.SetActive(true);
@@ -229,7 +239,8 @@ TEST_F(EnemyTest, TheTutorialShowsOnTheFirstEnemyOnceAndIsSaved) {
 
 TEST_F(EnemyTest, TheShippedHintShowsUntilThePlayersFirstShotEvenInSlowMotion) {
     std::vector<nlohmann::json> events;
-    eng::EventStream::SetWriter([&](const nlohmann::json& e) {
+    eng::EventStream::SetWriter([&](std::string_view line) {
+        const nlohmann::json e = nlohmann::json::parse(line);
         if (e["event"] == "tutorial") events.push_back(e);
     });
     SaveManager::currentSave().hasDisplayTuto = false;

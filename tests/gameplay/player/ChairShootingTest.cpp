@@ -47,7 +47,10 @@ protected:
         eng::Object* enemyObject = content.Instantiate(world, "Enemies/Enemy", nullptr);
         ASSERT_NE(enemyObject, nullptr);
         enemy = enemyObject->GetComponent<Enemy>();
-        group = world.CreateObject("group").AddComponent<EnemyGroup>();
+        eng::Object* groupObject = content.Instantiate(world, "Level/EnemyGroup", nullptr);
+        ASSERT_NE(groupObject, nullptr);
+        groupObject->SetPosition({0, 0, 100});  // out of the player's way: the tests enter it themselves
+        group = groupObject->GetComponent<EnemyGroup>();
         world.Frame(1 / 60.0f);
         shooting->StartBehaviour();
     }

@@ -265,6 +265,7 @@ TEST(AudioClipLibrary, ClipsMadeInTheBackgroundOrOnDemandMatchTheRecipe) {
     for (int i = 0; i < 3; ++i) folder.Write("s" + std::to_string(i) + ".json", recipes[i]);
     AudioClipLibrary library;
     ASSERT_EQ(library.LoadFolder(folder.path), 3);
+    library.StartMaking();
     // Asked for at once from two threads while the library's own thread may be making them too.
     std::vector<float> seenByOther;
     std::thread other([&] {

@@ -1,8 +1,12 @@
 // Sounds on objects, mixed headless on the real clock until a device takes over.
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <iterator>
 #include <limits>
 #include <nlohmann/json.hpp>
+#include <thread>
 
 #include "FxFixture.h"
 #include "platform/core/EventStream.h"
@@ -131,7 +135,8 @@ protected:
                          R"({"length": 0.2, "layers": [{"wave": "sine"}]})");
         audio = &eng::AudioService::Of(world);
         audio->UseClipsFrom(folder.root / "sounds");
-        eng::EventStream::SetWriter([this](const nlohmann::json& e) { events.push_back(e); });
+        eng::EventStream::SetWriter(
+            [this](std::string_view line) { events.push_back(nlohmann::json::parse(line)); });
     }
     void TearDown() override { eng::EventStream::SetWriter({}); }
     std::vector<std::string> Sounds() const {
@@ -157,6 +162,29 @@ TEST_F(AudioByNameTest, OneShotsTakeFreeVoicesAndEveryStartIsAnEvent) {
     eng::Log::SetEchoToStderr(true);
     EXPECT_TRUE(log.HasWarningContaining("nothing_like_it"));
     EXPECT_EQ(Sounds().size(), 20u);
+}
+
+// Headless, nobody hears the mix, so nothing is synthesised for it; once a device listens, every
+// clip is made in the background.
+TEST_F(AudioByNameTest, NothingIsSynthesisedUntilADeviceListens) {
+    audio->PlayOneShot("blip");
+    audio->PlayMusic("tune_a", 0.4f);
+    Frames(30);
+    // Time enough for a background maker, were there one, to make these short clips.
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    const char* names[] = {"blip", "tune_a", "tune_b"};
+    for (const char* name : names) EXPECT_FALSE(audio->FindClip(name)->IsReady()) << name;
+
+    audio->SetDevicePulling(true);
+    auto allMade = [&] {
+        return std::all_of(std::begin(names), std::end(names),
+                           [&](const char* name) { return audio->FindClip(name)->IsReady(); });
+    };
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!allMade() && std::chrono::steady_clock::now() < giveUp)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_TRUE(allMade());
+    audio->SetDevicePulling(false);
 }
 
 TEST_F(AudioByNameTest, MusicCrossFadesAndTheSameTuneGoesOn) {

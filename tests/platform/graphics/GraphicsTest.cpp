@@ -111,6 +111,23 @@ TEST(Materials, SharedByPathCopiedPerRendererAndWarnedWhenBroken) {
     EXPECT_EQ(tint.MainColor(), (Color{1, 0, 0, 0.5f}));
 }
 
+// A content check or a floor plan beside a running game reads the same folder through a library of
+// its own; a skin it sets must not recolour the game's floor.
+TEST(Materials, EachLibraryHasItsOwnCopyOfAMaterial) {
+    const std::filesystem::path folder = std::filesystem::path(TARVO_SOURCE_DIR) / "content";
+    eng::ContentLibrary game(folder), preview(folder);
+    eng::Material* ours = eng::Material::Load(game, "glass");
+    eng::Material* theirs = eng::Material::Load(preview, "glass");
+    ASSERT_TRUE(ours && theirs);
+    ASSERT_NE(ours, theirs);
+    const Color before = ours->MainColor();
+    theirs->SetColor("_Color", Color{1, 0, 0, 1});
+    EXPECT_EQ(ours->MainColor(), before);
+    // Within one library every renderer shares the one copy, whichever way it names the file.
+    EXPECT_EQ(eng::Material::Load(game, "materials/glass"), ours);
+    EXPECT_EQ(eng::Material::Load(preview, "glass")->MainColor(), (Color{1, 0, 0, 1}));
+}
+
 TEST(Materials, EveryGameMaterialLoadsCleanly) {
     eng::ContentLibrary library(std::filesystem::path(TARVO_SOURCE_DIR) / "content");
     eng::LogCapture log;
@@ -263,3 +280,12 @@ TEST_F(RenderServiceTest, SteadyFrameAllocatesNothing) {
 }
 
 }  // namespace
+
+TEST(Materials, OneFileIsOneMaterialHoweverItsNameIsSpelled) {
+    eng::ContentLibrary library(std::filesystem::path(TARVO_SOURCE_DIR) / "content");
+    eng::Material* glass = eng::Material::Load(library, "glass");
+    ASSERT_NE(glass, nullptr);
+    for (const char* spelling : {"materials/glass", "./glass", "../materials/glass", "nothing/../glass"})
+        EXPECT_EQ(eng::Material::Load(library, spelling), glass) << spelling;
+    EXPECT_NE(eng::Material::Load(library, "wall"), glass);
+}

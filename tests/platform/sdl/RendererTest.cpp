@@ -5,6 +5,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cstdio>
@@ -18,6 +19,7 @@
 
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
+#include "platform/sdl/PictureAtlas.h"
 #include "platform/sdl/SampleOffice.h"
 #include "platform/sdl/SdlBackend.h"
 #include "tests/support/AllocationCounter.h"
@@ -365,6 +367,75 @@ TEST_F(RendererTest, ScreenshotIsAPngOfTheDrawableSize) {
     EXPECT_EQ(be32(16), backend->Width());
     EXPECT_EQ(be32(20), backend->Height());
     EXPECT_FALSE(backend->SaveScreenshot("/nonexistent-dir/shot.png"));
+}
+
+TEST_F(RendererTest, PicturesReadFromTheirCacheAreTheOnesDrawnAndABadCacheIsDrawnAgain) {
+    if (RanUnderXvfb()) return;
+    const float corners[] = {0, 0, 1, 0, 0, 1, 1, 1};
+    GLuint vao = 0, buffer = 0;
+    glGenVertexArrays(1, &vao);
+    glBindVertexArray(vao);
+    glGenBuffers(1, &buffer);
+    glBindBuffer(GL_ARRAY_BUFFER, buffer);
+    glBufferData(GL_ARRAY_BUFFER, sizeof(corners), corners, GL_STATIC_DRAW);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
+    glBindVertexArray(0);
+    // Every level of the atlas's texture, as the renderer will sample it.
+    auto bake = [vao](const std::filesystem::path& cache) {
+        PictureAtlas atlas;
+        EXPECT_TRUE(atlas.Bake(vao, cache));
+        std::vector<std::vector<std::uint8_t>> levels;
+        glBindTexture(GL_TEXTURE_2D, atlas.Texture());
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        for (int level = 0; level < 16; ++level) {
+            GLint w = 0, h = 0;
+            glGetTexLevelParameteriv(GL_TEXTURE_2D, level, GL_TEXTURE_WIDTH, &w);
+            glGetTexLevelParameteriv(GL_TEXTURE_2D, level, GL_TEXTURE_HEIGHT, &h);
+            if (w == 0 || h == 0) break;
+            levels.emplace_back(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4);
+            glGetTexImage(GL_TEXTURE_2D, level, GL_RGBA, GL_UNSIGNED_BYTE, levels.back().data());
+        }
+        return levels;
+    };
+    auto cacheLines = [](const LogCapture& log) {
+        return std::count_if(log.Messages().begin(), log.Messages().end(), [](const LogMessage& m) {
+            return m.text.find("picture cache") != std::string::npos;
+        });
+    };
+    std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("tarvo-atlas-cache-" + std::to_string(getpid()));
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    const std::filesystem::path cache = folder / "pictures.cache";
+
+    const auto drawn = bake({});
+    ASSERT_GT(drawn.size(), 1u) << "mipmapped";
+    EXPECT_EQ(bake(cache), drawn) << "drawn, then written";
+    ASSERT_TRUE(std::filesystem::exists(cache));
+    {
+        LogCapture log;
+        EXPECT_EQ(bake(cache), drawn) << "read back";
+        EXPECT_EQ(cacheLines(log), 0);
+    }
+    {
+        std::fstream damage(cache, std::ios::binary | std::ios::in | std::ios::out);
+        damage.seekp(1000);
+        damage.put('\x5a');
+    }
+    {
+        LogCapture log;
+        EXPECT_EQ(bake(cache), drawn) << "drawn again";
+        EXPECT_EQ(cacheLines(log), 1) << "said once";
+    }
+    {
+        LogCapture log;
+        EXPECT_EQ(bake(cache), drawn) << "written anew";
+        EXPECT_EQ(cacheLines(log), 0);
+    }
+    std::filesystem::remove_all(folder);
+    glDeleteBuffers(1, &buffer);
+    glDeleteVertexArrays(1, &vao);
 }
 
 }  // namespace

@@ -1,23 +1,24 @@
-#include "platform/sdl/PngWriter.h"
+#include "platform/image/PngFile.h"
 
 #include <png.h>
 
+#include <cerrno>
 #include <csetjmp>
 #include <cstdio>
-
-#include "platform/core/Log.h"
+#include <cstring>
 
 namespace eng {
 
 bool WritePng(const std::string& path, const std::vector<std::uint8_t>& rgba, int width, int height,
-              bool withAlpha) {
-    if (width <= 0 || height <= 0 || rgba.size() < static_cast<std::size_t>(width) * height * 4) {
-        Log::Warning("render", "screenshot " + path + ": no pixels to write");
+              bool withAlpha, std::string& error) {
+    if (width <= 0 || height <= 0 ||
+        rgba.size() < static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4) {
+        error = path + ": no pixels to write";
         return false;
     }
     FILE* file = std::fopen(path.c_str(), "wb");
     if (!file) {
-        Log::Warning("render", "screenshot " + path + ": cannot open the file for writing");
+        error = path + ": cannot be written (" + std::strerror(errno) + ")";
         return false;
     }
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
@@ -25,7 +26,7 @@ bool WritePng(const std::string& path, const std::vector<std::uint8_t>& rgba, in
     if (!png || !info || setjmp(png_jmpbuf(png))) {
         png_destroy_write_struct(&png, &info);
         std::fclose(file);
-        Log::Warning("render", "screenshot " + path + ": libpng failed while writing");
+        error = path + ": libpng failed while writing";
         return false;
     }
     png_init_io(png, file);
@@ -38,9 +39,11 @@ bool WritePng(const std::string& path, const std::vector<std::uint8_t>& rgba, in
         png_write_row(png, const_cast<png_bytep>(rgba.data() + static_cast<std::size_t>(y) * width * 4));
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
-    bool ok = std::fclose(file) == 0;
-    if (!ok) Log::Warning("render", "screenshot " + path + ": the file could not be completed");
-    return ok;
+    if (std::fclose(file) != 0) {
+        error = path + ": the file could not be completed (" + std::strerror(errno) + ")";
+        return false;
+    }
+    return true;
 }
 
 }  // namespace eng
