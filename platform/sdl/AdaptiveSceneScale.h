@@ -12,14 +12,17 @@ class AdaptiveSceneScale {
 public:
     struct Settings {
         float budgetSeconds = 1.0f / 60.0f;
-        float missFactor = 1.1f;  // a run averaging above budget x this misses
+        // A run averaging above budget x this misses; a little over 1 so a display's own timing
+        // jitter does not count.
+        float missFactor = 1.03f;
         int framesPerVerdict = 20;
         // Longer frames are hitches (a scene loading, the window moved), not the picture's cost.
         float hitchSeconds = 0.25f;
         float firstRetrySeconds = 2.0f, longestRetrySeconds = 16.0f;
         // The scales tried, full first; each is the share of the resolution on both axes.
-        // Steps smaller than these would not pay for the copy that stretches the picture.
-        std::array<float, 3> steps{1.0f, 0.8f, 0.65f};
+        // Smaller steps do not pay for the copy that stretches the picture (on llvmpipe 0.8 runs no
+        // faster than full resolution).
+        std::array<float, 3> steps{1.0f, 0.7f, 0.55f};
     };
 
     AdaptiveSceneScale() : AdaptiveSceneScale(Settings{}) {}

@@ -333,7 +333,7 @@ void GlRenderer::ReleaseSceneTarget() {
 }
 
 // Stretches the scene target over the game's area of the window, smoothed. A quad of our own:
-// llvmpipe's glBlitFramebuffer costs several times as much.
+// llvmpipe's glBlitFramebuffer costs far more.
 void GlRenderer::CopySceneToWindow(int width, int height) {
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glViewport(letterboxX, 0, width, height);

@@ -56,9 +56,9 @@ TEST(AdaptiveSceneScale, SettlesOnTheLargestScaleThatKeepsTheBudget) {
     };
     const Case cases[] = {
         {"within budget at full resolution", {0.004f, 0.010f}, 1.0f, 1.0f, 1.0f},
-        // 19 ms at full, 13.2 ms at 0.8: tries of full resolution grow rare.
-        {"only a smaller picture keeps it", {0.003f, 0.016f}, 0.8f, 0.9f, 0.08f},
-        {"nothing keeps it", {0.030f, 0.040f}, 0.65f, 0.95f, 0.02f},
+        // 19 ms at full, 10.8 ms at 0.7: tries of full resolution grow rare.
+        {"only a smaller picture keeps it", {0.003f, 0.016f}, 0.7f, 0.9f, 0.08f},
+        {"nothing keeps it", {0.030f, 0.040f}, 0.55f, 0.95f, 0.02f},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
