@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/anim/AnimHash.h"
+#include "platform/core/JsonText.h"
 #include "platform/core/Log.h"
 
 namespace eng {
@@ -33,7 +34,7 @@ public:
     std::optional<json> Parse(std::string_view text) {
         json doc;
         try {
-            doc = json::parse(text);
+            if (!ReadJsonText(text, doc, JsonComments::Refused)) doc = json::parse(text);
         } catch (const json::exception& e) {  // parse errors, and numbers beyond a double (1e400)
             std::string what = e.what();
             // Drop the library's "[json.exception.parse_error.N] " prefix; the rest says where,

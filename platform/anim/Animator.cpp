@@ -108,9 +108,8 @@ void Animator::Bind() {
 }
 
 void Animator::WritePose() {
-    const Pose& pose = instance->LocalPose();
-    for (std::size_t i = 0; i < bones.size(); ++i)
-        if (Object* bone = bones[i]) bone->SetLocalPositionAndRotation(pose[i].position, pose[i].rotation);
+    // The pose's rotations come out of slerps, unit length already; bones are listed parents first.
+    Object::SetLocalPoses(std::span<Object* const>(bones), std::span<const BonePose>(instance->LocalPose()));
 }
 
 void Animator::Update(float dt) {

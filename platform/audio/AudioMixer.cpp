@@ -90,6 +90,16 @@ void AudioMixer::Mix(float* out, int frames) {
     mixEpoch.fetch_add(1);
 }
 
+void AudioMixer::Advance(int frames) {
+    mixEpoch.fetch_add(1);
+    if (frames > 0) {
+        float master = IsMuted() ? 0.0f : MasterVolume();
+        for (int i = 0; i < capacity; ++i)
+            if (AudioSource* s = slots[size_t(i)].load()) MixSource(*s, nullptr, frames, master);
+    }
+    mixEpoch.fetch_add(1);
+}
+
 void AudioMixer::MixSource(AudioSource& source, float* out, int frames, float master) {
     std::uint32_t state = source.state.load();
     float target = IsBusMuted(source.Bus()) ? 0.0f : source.Volume() * master;
@@ -112,7 +122,7 @@ void AudioMixer::MixSource(AudioSource& source, float* out, int frames, float ma
     bool ended = false;
     if (!clip || clip->SampleCount() == 0) {
         ended = !loop;
-    } else if (unmadeClip) {
+    } else if (unmadeClip || !out) {
         // Nobody hears this mix: only the time moves on.
         const int n = clip->SampleCount();
         const double step = double(source.Pitch()) * (source.FollowTimeScale() ? TimePitch() : 1.0f);

@@ -55,8 +55,12 @@ public:
     // Audio thread: writes `frames` interleaved left/right samples at kAudioSampleRate, each within
     // -kLimit..kLimit. Volume changes glide over one call to avoid clicks.
     void Mix(float* interleavedStereo, int frames);
+    // For a mix nobody hears (headless): moves every playing source on by `frames` as Mix would,
+    // one-shots ending and loops wrapping, without making a sample.
+    void Advance(int frames);
 
 private:
+    // Adds the source into `out`; with no `out`, only its time moves on.
     void MixSource(AudioSource& source, float* out, int frames, float master);
 
     int capacity;

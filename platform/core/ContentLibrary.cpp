@@ -8,6 +8,7 @@
 
 #include "platform/core/ContentCheck.h"
 #include "platform/core/EventStream.h"
+#include "platform/core/JsonText.h"
 #include "platform/core/Log.h"
 #include "platform/core/Object.h"
 #include "platform/core/TypeRegistry.h"
@@ -54,10 +55,14 @@ std::unique_ptr<nlohmann::json> ContentLibrary::ReadJson(const std::filesystem::
         error = (root.filename() / relative).string() + ": cannot open the file";
         return nullptr;
     }
-    std::stringstream text;
-    text << in.rdbuf();
+    std::stringstream read;
+    read << in.rdbuf();
+    const std::string text = std::move(read).str();
+    auto tree = std::make_unique<nlohmann::json>();
+    if (ReadJsonText(text, *tree)) return tree;
     try {
-        return std::make_unique<nlohmann::json>(nlohmann::json::parse(text.str(), nullptr, true, true));
+        *tree = nlohmann::json::parse(text, nullptr, true, true);
+        return tree;
     } catch (const nlohmann::json::exception& e) {  // parse errors, and numbers beyond a double (1e400)
         std::string what = e.what();
         // Drop the library's "[json.exception.parse_error.101] " prefix.

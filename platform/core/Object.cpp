@@ -1,6 +1,7 @@
 #include "platform/core/Object.h"
 
 #include <algorithm>
+#include <atomic>
 
 #include "platform/core/TypeRegistry.h"
 
@@ -108,6 +109,29 @@ void Object::MarkTransformChanged() {
     ++transformVersion;
     worldDirty = true;
     for (Object* child : children) child->MarkTransformChanged();
+}
+
+std::uint32_t Object::NextTransformBatch() {
+    // Zero is no batch: a new object has been marked by none.
+    static std::atomic<std::uint32_t> last{0};
+    std::uint32_t batch = ++last;
+    return batch ? batch : ++last;
+}
+
+void Object::MarkTransformChangedInBatch(std::uint32_t batch) {
+    // A subtree marked by this batch is marked whole already, and nothing has looked in between.
+    if (markedInBatch == batch) return;
+    markedInBatch = batch;
+    ++transformVersion;
+    worldDirty = true;
+    for (Object* child : children) child->MarkTransformChangedInBatch(batch);
+}
+
+void Object::SetLocalPoseInBatch(Vec3 p, Quat unitRotation, std::uint32_t batch) {
+    if (p == localPosition && unitRotation == localRotation) return;
+    localPosition = p;
+    localRotation = unitRotation;
+    MarkTransformChangedInBatch(batch);
 }
 
 void Object::SetLocalPosition(Vec3 p) {

@@ -5,6 +5,7 @@
 
 #include <glm/mat4x4.hpp>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -54,6 +55,12 @@ public:
     void SetLocalRotation(Quat r);
     void SetLocalScale(Vec3 s);
     void SetLocalPositionAndRotation(Vec3 p, Quat r);
+    // Poses many objects at once, as an animator poses its bones each frame: poses[i] (anything
+    // with a `position` and a unit-length `rotation`) becomes the local pose of objects[i]. An
+    // object whose pose is already that is left alone; a moved subtree that a move earlier in the
+    // same call has marked changed is not walked again. Null objects are skipped.
+    template <typename Pose>
+    static void SetLocalPoses(std::span<Object* const> objects, std::span<const Pose> poses);
     Vec3 Position() const;
     Quat Rotation() const;
     Vec3 LossyScale() const;
@@ -122,6 +129,10 @@ private:
     Object(World& world, std::string name);
 
     void MarkTransformChanged();
+    // One pose of a SetLocalPoses call numbered `batch`.
+    void SetLocalPoseInBatch(Vec3 p, Quat unitRotation, std::uint32_t batch);
+    void MarkTransformChangedInBatch(std::uint32_t batch);
+    static std::uint32_t NextTransformBatch();
     void UpdateActiveInHierarchy(bool parentActive, std::vector<Object*>& changed);
 
     World* world;
@@ -143,6 +154,8 @@ private:
     mutable Quat worldRotation{};
     mutable bool worldDirty = true;
     std::uint32_t transformVersion = 0;
+    // The SetLocalPoses call that last marked this subtree changed.
+    std::uint32_t markedInBatch = 0;
     // This object's slot in the world's handle table (see Handle.h).
     std::uint32_t handleIndex = 0xFFFFFFFFu;
     std::uint32_t handleGeneration = 0;
@@ -160,5 +173,11 @@ T* Object::AddComponent() {
     T* raw = c.get();
     AttachComponent(std::move(c), Component::PhasesOf<T>(), nullptr);
     return raw;
+}
+template <typename Pose>
+void Object::SetLocalPoses(std::span<Object* const> objects, std::span<const Pose> poses) {
+    const std::uint32_t batch = NextTransformBatch();
+    for (std::size_t i = 0; i < objects.size() && i < poses.size(); ++i)
+        if (Object* o = objects[i]) o->SetLocalPoseInBatch(poses[i].position, poses[i].rotation, batch);
 }
 }  // namespace eng

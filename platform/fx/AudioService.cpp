@@ -76,7 +76,6 @@ void AudioService::Preload(const std::filesystem::path& folder) {
 AudioService::AudioService(World& w) : world(w) {
     // Until a device pulls, the mix is thrown away: no need to wait for a sound to be made.
     mixer.SetUnmadeClips(AudioMixer::UnmadeClips::AdvanceSilent);
-    scratch.resize(static_cast<size_t>(kChunkFrames) * 2);
     for (MusicVoice& m : music) {
         m.source.SetBus(AudioBus::Music);
         m.source.SetLoop(true);
@@ -207,7 +206,7 @@ void AudioService::MixHeadless(float realDelta) {
     owedFrames -= frames;
     while (frames > 0) {
         int n = std::min(frames, kChunkFrames);
-        mixer.Mix(scratch.data(), n);
+        mixer.Advance(n);
         frames -= n;
     }
 }

@@ -2,15 +2,13 @@
 // The world's sound: the clip library, loaded once (per content folder and process) from the content's
 // sounds/ folder on first use, and the mixer that plays the sources. Until an audio device pulls
 // samples (the window backend calls SetDevicePulling(true) and then Mixer().Mix on its audio thread),
-// the service mixes and throws away 48000 x real delta frames each frame in SystemPhase::LateSystems,
-// so sources advance on the real clock and one-shots end on time headless, and nothing is synthesised
-// for nobody to hear. Main thread only, except
-// Mixer().Mix.
+// the service moves the sources on by 48000 x real delta frames each frame in SystemPhase::LateSystems
+// without making a sample, so sources advance on the real clock and one-shots end on time headless,
+// and nothing is synthesised for nobody to hear. Main thread only, except Mixer().Mix.
 
 #include <array>
 #include <filesystem>
 #include <string_view>
-#include <vector>
 
 #include "platform/audio/AudioClipLibrary.h"
 #include "platform/audio/AudioMixer.h"
@@ -75,7 +73,6 @@ private:
     AudioClipLibrary* clips = nullptr;
     bool devicePulling = false;
     double owedFrames = 0;
-    std::vector<float> scratch;
     std::array<AudioSource, kVoices> voices;
     int nextVoice = 0;
     bool voicesAdded = false;

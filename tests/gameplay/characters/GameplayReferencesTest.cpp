@@ -92,7 +92,9 @@ TEST_F(GameplayReferencesTest, EachReferenceAGameplayComponentCannotWorkWithoutI
     };
     for (int i = 0; i < static_cast<int>(std::size(cases)); ++i) {
         SCOPED_TRACE(cases[i].objects);
-        std::vector<std::string> warnings = LoadWarnings("S" + std::to_string(i), cases[i].objects);
+        std::string scene = "S";
+        scene += std::to_string(i);  // not "S" + ...: GCC 12 warns falsely of an overlapping copy there
+        std::vector<std::string> warnings = LoadWarnings(scene, cases[i].objects);
         ASSERT_EQ(warnings.size(), cases[i].warnings.size()) << (warnings.empty() ? "" : warnings.front());
         for (size_t w = 0; w < warnings.size(); ++w)
             EXPECT_NE(warnings[w].find(cases[i].warnings[w]), std::string::npos) << warnings[w];

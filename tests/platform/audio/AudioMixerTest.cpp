@@ -100,6 +100,54 @@ TEST_F(MixerFixture, AMixNobodyHearsTimesAnUnmadeClipByItsKnownLength) {
     mixer.Remove(&source);
 }
 
+// A headless world advances its sources instead of mixing them: they must end and wrap exactly
+// when a heard mix would end and wrap them.
+TEST(AudioMixerAdvance, MovesSourcesOnAsAMixWouldWithoutMakingASample) {
+    struct Case {
+        bool loop;
+        float pitch;
+    };
+    AudioClip made = Constant(0.5f, 100);
+    for (Case c : {Case{false, 1}, Case{true, 1}, Case{true, 1.5f}, Case{false, 0.5f}}) {
+        AudioMixer heard, unheard;
+        AudioSource a, b;
+        for (AudioSource* s : {&a, &b}) {
+            s->SetClip(&made);
+            s->SetLoop(c.loop);
+            s->SetPitch(c.pitch);
+        }
+        heard.Add(&a);
+        unheard.Add(&b);
+        a.Play();
+        b.Play();
+        std::vector<float> buffer(2 * 64);
+        for (int chunk = 0; chunk < 4; ++chunk) {
+            heard.Mix(buffer.data(), 64);
+            unheard.Advance(64);
+            EXPECT_EQ(b.IsPlaying(), a.IsPlaying()) << "loop " << c.loop << " pitch " << c.pitch;
+            EXPECT_NEAR(b.Time(), a.Time(), 1e-6f) << "loop " << c.loop << " pitch " << c.pitch;
+        }
+        heard.Remove(&a);
+        unheard.Remove(&b);
+    }
+    // Whatever the mode, nothing is made for a mix nobody hears.
+    AudioClip unmade("never", AudioClip::Maker([]() -> std::vector<float> {
+                         ADD_FAILURE() << "made";
+                         return {};
+                     }),
+                     false, 100);
+    AudioMixer mixer;
+    AudioSource source;
+    source.SetClip(&unmade);
+    mixer.Add(&source);
+    source.Play();
+    mixer.Advance(64);
+    EXPECT_TRUE(source.IsPlaying());
+    mixer.Advance(64);
+    EXPECT_FALSE(source.IsPlaying());
+    mixer.Remove(&source);
+}
+
 TEST_F(MixerFixture, TwoSourcesSumWithTheirVolumesOnBothChannels) {
     AudioClip a = Constant(0.2f, 1000), b = Constant(0.3f, 1000);
     AudioSource sa, sb;

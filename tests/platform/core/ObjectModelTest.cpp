@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <array>
+#include <span>
+
 #include "platform/core/Object.h"
 #include "platform/core/World.h"
 
@@ -114,6 +117,52 @@ TEST_F(TransformTest, TransformVersionGrowsBelowWhateverMoved) {
     (void)hand.Position();
     (void)hand.Rotation();
     EXPECT_EQ(versions(), before);
+}
+
+// An animator's write: parents first, each moved subtree marked once, unmoved objects left alone.
+TEST_F(TransformTest, SetLocalPosesMovesWhatChangedAndKeepsCachesTrue) {
+    struct Pose {
+        Vec3 position;
+        Quat rotation;
+    };
+    Object& mesh = world.CreateObject("mesh", &hand);  // not posed itself, moved by its parents
+    const std::array<Object*, 4> objects{&root, &arm, nullptr, &hand};
+    auto versions = [&] {
+        return std::array{root.TransformVersion(), arm.TransformVersion(), hand.TransformVersion(),
+                          mesh.TransformVersion()};
+    };
+    // The world caches are fresh before the write, so a stale one would show.
+    ExpectNear(mesh.Position(), {14, 0, 0});
+
+    const Quat turn = Quat::AngleAxis(90, Vec3::Up());
+    std::array<Pose, 4> poses{Pose{{10, 0, 0}, root.LocalRotation()}, Pose{{0, 0, 2}, turn}, Pose{},
+                              Pose{{0, 0, 1}, turn}};
+    auto before = versions();
+    Object::SetLocalPoses(std::span<Object* const>(objects), std::span<const Pose>(poses));
+    auto after = versions();
+    EXPECT_EQ(after[0], before[0]) << "the root's pose did not change";
+    for (int i = 1; i < 4; ++i) EXPECT_GT(after[i], before[i]) << "object " << i;
+    // The arm is 2 forward of the turned, doubled root; turned once more, its forward points back.
+    ExpectNear(arm.Position(), {14, 0, 0});
+    ExpectNear(hand.Position(), {14, 0, -2});
+    ExpectNear(mesh.Position(), {14, 0, -2});
+    ExpectSameRotation(hand.Rotation(), Quat::AngleAxis(270, Vec3::Up()));
+
+    // The same poses again change nothing.
+    before = versions();
+    Object::SetLocalPoses(std::span<Object* const>(objects), std::span<const Pose>(poses));
+    EXPECT_EQ(versions(), before);
+
+    // Only the hand moves: above it nothing is marked.
+    poses[3].position = {0, 1, 0};
+    before = versions();
+    Object::SetLocalPoses(std::span<Object* const>(objects), std::span<const Pose>(poses));
+    after = versions();
+    EXPECT_EQ(after[0], before[0]);
+    EXPECT_EQ(after[1], before[1]);
+    EXPECT_GT(after[2], before[2]);
+    EXPECT_GT(after[3], before[3]);
+    ExpectNear(mesh.Position(), {14, 2, 0});
 }
 
 TEST_F(TransformTest, FindWalksAPathOfNames) {
