@@ -13,7 +13,7 @@
 #include "gameplay/level/LevelLayout.h"
 #include "gameplay/player/Chair.h"
 #include "gameplay/player/Followers.h"
-#include "kit/Skins.h"
+#include "kit/SkinSetters.h"
 #include "platform/canvas/TextMetrics.h"
 #include "platform/core/ContentLibrary.h"
 #include "platform/core/Log.h"

@@ -103,12 +103,10 @@ bool GameApp::Start(const CommandLine& opts, std::string& error) {
     world->SetContent(content.get());
     eng::EventStream::SetClock([this] {
         eng::EventStamp stamp;
-        if (world) {
-            stamp.frame = world->TimeData().frameCount;
-            stamp.gameTime = world->TimeData().gameTime;
-            stamp.realTime = world->TimeData().realTime;
-            stamp.timeScale = world->TimeData().EffectiveTimeScale();
-        }
+        stamp.frame = world->TimeData().frameCount;
+        stamp.gameTime = world->TimeData().gameTime;
+        stamp.realTime = world->TimeData().realTime;
+        stamp.timeScale = world->TimeData().EffectiveTimeScale();
         return stamp;
     });
     // The player's settings drive the mixer's buses and the haptics, now and whenever they change.
@@ -206,7 +204,6 @@ void GameApp::Step(float realDelta) {
 }
 
 void GameApp::ApplySettings() {
-    if (!world) return;
     const Brantik::PlayerSettingsData& s = Brantik::PlayerSettings::Current();
     eng::AudioMixer& mixer = eng::AudioService::Of(*world).Mixer();
     mixer.SetBusMuted(eng::AudioBus::Effects, !s.sound);

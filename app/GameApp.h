@@ -71,7 +71,7 @@ private:
     // Held for the whole run, released last: no other copy may save here while this one plays.
     eng::DataFolderLock dataFolderLock;
     std::unique_ptr<eng::ContentLibrary> content;
-    std::unique_ptr<eng::World> world;
+    std::unique_ptr<eng::World> world;  // made with the app and kept to its end: never null
     std::optional<InputScript> script;
     std::unique_ptr<AutoPlayer> autoPlayer;
     std::unique_ptr<InputRecorder> recorder;

@@ -8,6 +8,7 @@
 #include "kit/Loader.h"
 #include "kit/MotionHelpers.h"
 #include "kit/Pool.h"
+#include "kit/SkinSetters.h"
 #include "kit/Skins.h"
 #include "kit/Sounds.h"
 #include "kit/ui/Screen.h"

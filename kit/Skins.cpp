@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "kit/SaveManager.h"
+#include "kit/SkinSetters.h"
 #include "platform/core/Log.h"
 #include "platform/core/Object.h"
 #include "platform/core/Random.h"
@@ -195,33 +196,3 @@ void SkinItemCustomHDRParam::Describe(eng::TypeBuilder<SkinItemCustomHDRParam>& 
 }
 
 }  // namespace Brantik
-
-namespace Tarvo {
-
-void SkinSetter::Describe(eng::TypeBuilder<SkinSetter>& t) {
-    t.Field("skin", &SkinSetter::skin);
-}
-
-void SkinSetter::OnCreate() {
-    if (Brantik::SkinManager* manager = Brantik::SkinManager::Instance()) manager->SetSkins(skin);
-}
-
-void MeshRendSkins::Describe(eng::TypeBuilder<MeshRendSkins>& t) {
-    t.Field("mats", &MeshRendSkins::mats);
-}
-
-void SetRandomMeshRendSkin::Describe(eng::TypeBuilder<SetRandomMeshRendSkin>& t) {
-    t.Field("smr_model", &SetRandomMeshRendSkin::smr_model)
-        .Required()
-        .Field("skinsMats", &SetRandomMeshRendSkin::skinsMats)
-        .Field("hair", &SetRandomMeshRendSkin::hair);
-}
-
-void SetRandomMeshRendSkin::OnCreate() {
-    if (!skinsMats || skinsMats->mats.empty()) return;
-    int r = eng::Random::Range(0, static_cast<int>(skinsMats->mats.size()));
-    if (r > 3 && hair) hair->SetActive(true);  // not every model has hair
-    smr_model->SetSharedMaterial(skinsMats->mats[static_cast<size_t>(r)]);
-}
-
-}  // namespace Tarvo

@@ -1,12 +1,12 @@
 #pragma once
 // Colour schemes of a level: the skin manager gives every skinnable item its entry for the skin of the
-// level (the look changes every few levels); small components give single objects a random look.
+// level (the look changes every few levels); small components give single objects a random look. The
+// game's own skin components are in kit/SkinSetters.h.
 
 #include <string>
 #include <vector>
 
 #include "kit/Singleton.h"
-#include "platform/core/Asset.h"
 #include "platform/core/Callbacks.h"
 #include "platform/core/Math.h"
 #include "platform/core/TypeBuilderFwd.h"
@@ -132,32 +132,3 @@ public:
 };
 
 }  // namespace Brantik
-
-namespace Tarvo {
-
-// Applies a skin when created (the skin manager's own choice replaces it on its first frame when the
-// level decides the skin).
-class SkinSetter : public eng::Component {
-public:
-    void OnCreate() override;
-    static void Describe(eng::TypeBuilder<SkinSetter>& t);
-    int skin = 0;
-};
-
-class MeshRendSkins : public eng::Asset {
-public:
-    static void Describe(eng::TypeBuilder<MeshRendSkins>& t);
-    std::vector<eng::Material*> mats;
-};
-
-// A random character material; the materials after the first four come with hair.
-class SetRandomMeshRendSkin : public eng::Component {
-public:
-    void OnCreate() override;
-    static void Describe(eng::TypeBuilder<SetRandomMeshRendSkin>& t);
-    eng::Renderer* smr_model = nullptr;
-    MeshRendSkins* skinsMats = nullptr;
-    eng::Object* hair = nullptr;
-};
-
-}  // namespace Tarvo

@@ -24,6 +24,11 @@ PhysicsWorld* ServiceOf(const Component& c) {
     return c.GetWorld().FindService<PhysicsWorld>();
 }
 
+// The Bullet body while it takes part; one standing by is as good as none.
+btRigidBody* LiveBody(const BodyState& st) {
+    return st.standby ? nullptr : st.body.get();
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- results
@@ -72,9 +77,18 @@ void Collider::OnDisable() {
     if (PhysicsWorld* w = ServiceOf(*this)) w->UnregisterCollider(*this);
 }
 
+void Collider::OnDestroy() {
+    Component::OnDestroy();
+    if (PhysicsWorld* w = ServiceOf(*this)) w->DropStandby(*this);
+}
+
 void Collider::ShapeChanged() {
+    PhysicsWorld* w = ServiceOf(*this);
+    if (!w) return;
     if (state->registered)
-        if (PhysicsWorld* w = ServiceOf(*this)) w->ColliderShapeChanged(*this);
+        w->ColliderShapeChanged(*this);
+    else
+        w->DropStandby(*this);
 }
 
 void Collider::SetTrigger(bool trigger) {
@@ -169,10 +183,19 @@ void RigidBody::OnDisable() {
     if (PhysicsWorld* w = ServiceOf(*this)) w->UnregisterBody(*this);
 }
 
+void RigidBody::OnDestroy() {
+    Component::OnDestroy();
+    if (PhysicsWorld* w = ServiceOf(*this)) w->DropStandby(*this);
+}
+
 namespace {
 void Rebuild(RigidBody& b, BodyState& st) {
+    PhysicsWorld* w = b.GetWorld().FindService<PhysicsWorld>();
+    if (!w) return;
     if (st.registered)
-        if (PhysicsWorld* w = b.GetWorld().FindService<PhysicsWorld>()) w->BodySettingsChanged(b);
+        w->BodySettingsChanged(b);
+    else
+        w->DropStandby(b);
 }
 }  // namespace
 
@@ -188,7 +211,7 @@ void RigidBody::SetKinematic(bool k) {
 void RigidBody::SetUseGravity(bool on) {
     if (useGravity == on) return;
     useGravity = on;
-    if (btRigidBody* rb = state->body.get()) {
+    if (btRigidBody* rb = LiveBody(*state)) {
         if (on) {
             rb->setFlags(rb->getFlags() & ~BT_DISABLE_WORLD_GRAVITY);
             if (!isKinematic) rb->setGravity(ToBt(Physics::Gravity()));
@@ -200,7 +223,7 @@ void RigidBody::SetUseGravity(bool on) {
 }
 void RigidBody::SetFreezeRotation(bool freeze) {
     freezeRotation = freeze;
-    if (btRigidBody* rb = state->body.get()) {
+    if (btRigidBody* rb = LiveBody(*state)) {
         rb->setAngularFactor(freeze ? 0.0f : 1.0f);
         if (freeze) rb->setAngularVelocity(btVector3(0, 0, 0));
     }
@@ -212,27 +235,27 @@ void RigidBody::SetContinuous(bool on) {
 }
 void RigidBody::SetDrag(float d) {
     drag = d;
-    if (btRigidBody* rb = state->body.get()) rb->setDamping(std::clamp(d, 0.0f, 1.0f), 0.05f);
+    if (btRigidBody* rb = LiveBody(*state)) rb->setDamping(std::clamp(d, 0.0f, 1.0f), 0.05f);
 }
 
 Vec3 RigidBody::Velocity() const {
-    if (btRigidBody* rb = state->body.get()) return FromBt(rb->getLinearVelocity());
+    if (btRigidBody* rb = LiveBody(*state)) return FromBt(rb->getLinearVelocity());
     return state->velocity;
 }
 void RigidBody::SetVelocity(Vec3 v) {
     state->velocity = v;
-    if (btRigidBody* rb = state->body.get(); rb && !isKinematic) {
+    if (btRigidBody* rb = LiveBody(*state); rb && !isKinematic) {
         rb->setLinearVelocity(ToBt(v));
         if (v.SqrLength() > 0) rb->activate(true);
     }
 }
 Vec3 RigidBody::AngularVelocity() const {
-    if (btRigidBody* rb = state->body.get()) return FromBt(rb->getAngularVelocity()) * kRadToDeg;
+    if (btRigidBody* rb = LiveBody(*state)) return FromBt(rb->getAngularVelocity()) * kRadToDeg;
     return state->angularVelocity * kRadToDeg;
 }
 void RigidBody::SetAngularVelocity(Vec3 degreesPerSecond) {
     state->angularVelocity = degreesPerSecond * kDegToRad;
-    if (btRigidBody* rb = state->body.get(); rb && !isKinematic) {
+    if (btRigidBody* rb = LiveBody(*state); rb && !isKinematic) {
         rb->setAngularVelocity(ToBt(state->angularVelocity));
         if (degreesPerSecond.SqrLength() > 0) rb->activate(true);
     }
@@ -251,7 +274,7 @@ void Teleport(RigidBody& b, BodyState& st, Vec3 p, Quat r) {
     st.timedPosition = st.timedRotation = false;
     st.hasTargetPosition = st.hasTargetRotation = false;
     b.GetObject().SetPositionAndRotation(p, r);
-    if (btRigidBody* rb = st.body.get()) {
+    if (btRigidBody* rb = LiveBody(st)) {
         btTransform frame = PhysicsWorld::ObjectTransform(b.GetObject()) * st.shapeOffset;
         rb->setCenterOfMassTransform(frame);
         rb->setInterpolationWorldTransform(frame);
@@ -302,40 +325,40 @@ bool RigidBody::IsMoving() const {
 }
 
 void RigidBody::Sleep() {
-    if (btRigidBody* rb = state->body.get(); rb && !isKinematic) {
+    if (btRigidBody* rb = LiveBody(*state); rb && !isKinematic) {
         rb->setLinearVelocity(btVector3(0, 0, 0));
         rb->setAngularVelocity(btVector3(0, 0, 0));
         rb->setActivationState(ISLAND_SLEEPING);
     }
 }
 void RigidBody::WakeUp() {
-    if (btRigidBody* rb = state->body.get(); rb && !isKinematic) rb->activate(true);
+    if (btRigidBody* rb = LiveBody(*state); rb && !isKinematic) rb->activate(true);
 }
 bool RigidBody::IsSleeping() const {
-    btRigidBody* rb = state->body.get();
+    btRigidBody* rb = LiveBody(*state);
     return rb && !isKinematic && rb->getActivationState() == ISLAND_SLEEPING;
 }
 
 void RigidBody::AddForce(Vec3 force) {
-    if (btRigidBody* rb = state->body.get(); rb && !isKinematic) {
+    if (btRigidBody* rb = LiveBody(*state); rb && !isKinematic) {
         rb->applyCentralForce(ToBt(force));
         rb->activate(true);
     }
 }
 void RigidBody::AddForceAtPosition(Vec3 force, Vec3 worldPoint) {
-    if (btRigidBody* rb = state->body.get(); rb && !isKinematic) {
+    if (btRigidBody* rb = LiveBody(*state); rb && !isKinematic) {
         rb->applyForce(ToBt(force), ToBt(worldPoint) - rb->getCenterOfMassPosition());
         rb->activate(true);
     }
 }
 void RigidBody::AddImpulse(Vec3 impulse) {
-    if (btRigidBody* rb = state->body.get(); rb && !isKinematic) {
+    if (btRigidBody* rb = LiveBody(*state); rb && !isKinematic) {
         rb->applyCentralImpulse(ToBt(impulse));
         rb->activate(true);
     }
 }
 void RigidBody::AddTorque(Vec3 torque) {
-    if (btRigidBody* rb = state->body.get(); rb && !isKinematic) {
+    if (btRigidBody* rb = LiveBody(*state); rb && !isKinematic) {
         rb->applyTorque(ToBt(torque));
         rb->activate(true);
     }

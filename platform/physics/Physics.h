@@ -120,6 +120,7 @@ public:
     void OnPrepare() override;
     void OnEnable() override;
     void OnDisable() override;
+    void OnDestroy() override;
 
 protected:
     explicit Collider(Kind kind);
@@ -242,6 +243,7 @@ public:
     void OnPrepare() override;
     void OnEnable() override;
     void OnDisable() override;
+    void OnDestroy() override;
 
 private:
     friend class PhysicsWorld;

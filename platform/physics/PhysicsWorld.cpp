@@ -27,6 +27,11 @@ void ResetKeepingRoom(PhysObject& p) {
     p = {};
     p.colliders = std::move(kept);
 }
+
+// Deactivated, not destroyed: its Bullet objects stand by for its return.
+bool GoesOnStandby(const Object& o) {
+    return !o.ActiveInHierarchy() && !o.IsDestroyed();
+}
 }  // namespace
 
 // ---------------------------------------------------------------- conversions
@@ -75,6 +80,10 @@ class PhysicsWorld::OverlapFilter : public btOverlapFilterCallback {
 public:
     explicit OverlapFilter(const PhysicsWorld& w) : w(w) {}
     bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
+        // A switched-off object's filter takes nothing.
+        if (!(p0->m_collisionFilterGroup & p1->m_collisionFilterMask) ||
+            !(p1->m_collisionFilterGroup & p0->m_collisionFilterMask))
+            return false;
         auto* a =
             static_cast<PhysObject*>(static_cast<btCollisionObject*>(p0->m_clientObject)->getUserPointer());
         auto* b =
@@ -111,6 +120,8 @@ PhysicsWorld::PhysicsWorld(World& w) : world(w) {
     bodies.reserve(256);
     dirtyColliders.reserve(256);
     dirtyBodies.reserve(64);
+    wakingBodies.reserve(256);
+    wakingColliders.reserve(1024);
     pairs.reserve(1024);
     prevPairs.reserve(1024);
     points.reserve(4096);
@@ -168,7 +179,8 @@ void PhysicsWorld::WarmPairCache() {
 
 PhysicsWorld::~PhysicsWorld() {
     world.RemoveSystems(this);
-    // Components normally unregister before the services go; drop whatever is left in Bullet.
+    // Components normally unregister (and drop their standby) before the services go; drop
+    // whatever is left in Bullet.
     for (RigidBody* b : bodies) DestroyBodyBullet(*b);
     for (Collider* c : colliders) DestroyColliderBullet(*c);
 }
@@ -253,6 +265,11 @@ void PhysicsWorld::RegisterCollider(Collider& c) {
     if (st.id == 0) st.id = nextId++;
     st.registryIndex = static_cast<int>(colliders.size());
     colliders.push_back(&c);
+    if (st.standby) {
+        wakingColliders.push_back(&c);
+        anyDirty = true;
+        return;
+    }
     MarkColliderDirty(c);
 }
 
@@ -272,12 +289,28 @@ void SwapRemove(std::vector<T*>& registry, int& index, IndexOf indexOf) {
 void PhysicsWorld::UnregisterCollider(Collider& c) {
     ColliderState& st = *c.state;
     if (!st.registered) return;
+    BuildBeforeStandby(c.GetObject(), st.dirty || (st.body && st.body->state->dirty));
     EndPairsOf(c);
-    if (st.body) {
+    // With its object: the whole body (or the static collider) stands by, built as it is.
+    const bool standby =
+        GoesOnStandby(c.GetObject()) && !st.dirty &&
+        (st.body ? st.body->state->body && !st.body->state->dirty && GoesOnStandby(st.body->GetObject())
+                 : st.own != nullptr);
+    if (standby) {
+        if (st.body)
+            StandbyBody(*st.body);
+        else
+            SwitchOff(*st.own);
+        st.standby = true;
+        st.registered = false;
+        SwapRemove(colliders, st.registryIndex, [](Collider& x) -> int& { return x.state->registryIndex; });
+        return;
+    }
+    if (RigidBody* body = st.body) {
         // The body's shape may point at this collider's shape: take the body out now, rebuild later.
-        DestroyBodyBullet(*st.body);
-        std::erase(st.body->state->colliders, &c);
-        MarkBodyDirty(*st.body);
+        DestroyBodyBullet(*body);
+        std::erase(body->state->colliders, &c);
+        MarkBodyDirty(*body);
         st.body = nullptr;
     }
     DestroyColliderBullet(c);
@@ -293,6 +326,11 @@ void PhysicsWorld::RegisterBody(RigidBody& b) {
     st.registered = true;
     st.registryIndex = static_cast<int>(bodies.size());
     bodies.push_back(&b);
+    if (st.standby) {
+        wakingBodies.push_back(&b);
+        anyDirty = true;
+        return;
+    }
     MarkBodyDirty(b);
     // Colliders at or below the body may now belong to it.
     Object* root = &b.GetObject();
@@ -303,6 +341,14 @@ void PhysicsWorld::RegisterBody(RigidBody& b) {
 void PhysicsWorld::UnregisterBody(RigidBody& b) {
     BodyState& st = *b.state;
     if (!st.registered) return;
+    BuildBeforeStandby(b.GetObject(), st.dirty);
+    if (GoesOnStandby(b.GetObject()) && st.body && !st.dirty) {
+        // Its colliders go with the same object (or below it) and keep their place in it.
+        StandbyBody(b);
+        st.registered = false;
+        SwapRemove(bodies, st.registryIndex, [](RigidBody& x) -> int& { return x.state->registryIndex; });
+        return;
+    }
     DestroyBodyBullet(b);
     for (Collider* c : st.colliders) {
         c->state->body = nullptr;
@@ -401,6 +447,7 @@ void PhysicsWorld::PrepareBody(RigidBody& b) {
 
 void PhysicsWorld::DestroyColliderBullet(Collider& c) {
     ColliderState& st = *c.state;
+    st.standby = false;
     if (st.own) {
         dynamics->removeCollisionObject(st.own.get());
         st.own.reset();
@@ -413,15 +460,174 @@ void PhysicsWorld::DestroyBodyBullet(RigidBody& b) {
     BodyState& st = *b.state;
     for (Collider* f : st.followers) DestroyColliderBullet(*f);
     st.followers.clear();
-    if (st.body) {
+    if (st.standby) {
+        // Its colliders stood by with it; those back already are built again on their own.
+        st.standby = false;
+        for (Collider* c : st.colliders) {
+            c->state->standby = false;
+            c->state->body = nullptr;
+            if (c->state->registered) MarkColliderDirty(*c);
+        }
+        st.colliders.clear();
+    } else if (st.body) {
+        // Standby kept the velocity it had when it went off.
         st.velocity = FromBt(st.body->getLinearVelocity());
         st.angularVelocity = FromBt(st.body->getAngularVelocity());
+    }
+    if (st.body) {
         dynamics->removeRigidBody(st.body.get());
         st.spareBody = std::move(st.body);
     }
     st.compound.reset();
     st.placeholderShape.reset();
     ResetKeepingRoom(st.phys);
+}
+
+// ---------------------------------------------------------------- standby
+
+void PhysicsWorld::SwitchOff(btCollisionObject& object) {
+    btBroadphaseProxy* proxy = object.getBroadphaseHandle();
+    if (!proxy) return;
+    proxy->m_collisionFilterGroup = 0;
+    proxy->m_collisionFilterMask = 0;
+    // Its pairs go now, with their manifolds: no report can come from them.
+    broadphase->getOverlappingPairCache()->removeOverlappingPairsContainingProxy(proxy, dispatcher.get());
+    object.forceActivationState(DISABLE_SIMULATION);
+}
+
+void PhysicsWorld::SwitchOn(btCollisionObject& object, int filterGroup, int activation) {
+    btBroadphaseProxy* proxy = object.getBroadphaseHandle();
+    if (!proxy) return;
+    proxy->m_collisionFilterGroup = filterGroup;
+    proxy->m_collisionFilterMask = btBroadphaseProxy::AllFilter;
+    object.forceActivationState(activation);
+    object.setDeactivationTime(0);
+    dynamics->updateSingleAabb(&object);
+}
+
+void PhysicsWorld::BuildBeforeStandby(const Object& o, bool pending) {
+    // A copy made at load and put away at once (a pool's) is built now and stands by, so that its
+    // Bullet objects come from the load's memory, not from the frame that first hands it out.
+    if (pending && GoesOnStandby(o)) Flush();
+}
+
+void PhysicsWorld::StandbyBody(RigidBody& b) {
+    BodyState& st = *b.state;
+    if (st.standby || !st.body) return;
+    st.velocity = FromBt(st.body->getLinearVelocity());
+    st.angularVelocity = FromBt(st.body->getAngularVelocity());
+    SwitchOff(*st.body);
+    for (Collider* f : st.followers) SwitchOff(*f->state->own);
+    st.standby = true;
+}
+
+void PhysicsWorld::WakeStandbys() {
+    for (size_t i = 0; i < wakingBodies.size(); ++i) WakeBody(*wakingBodies[i]);
+    wakingBodies.clear();
+    for (size_t i = 0; i < wakingColliders.size(); ++i) WakeCollider(*wakingColliders[i]);
+    wakingColliders.clear();
+}
+
+void PhysicsWorld::RebuildBodyFromScratch(RigidBody& b) {
+    DestroyBodyBullet(b);
+    MarkBodyDirty(b);
+    Object* root = &b.GetObject();
+    for (Collider* c : colliders)
+        if (&c->GetObject() == root || c->GetObject().IsDescendantOf(root)) MarkColliderDirty(*c);
+}
+
+void PhysicsWorld::WakeBody(RigidBody& b) {
+    BodyState& st = *b.state;
+    if (!st.standby || !st.registered) return;  // rebuilt meanwhile, or gone again
+    bool same = st.body && !st.dirty;
+    for (Collider* c : st.colliders) {
+        const ColliderState& cs = *c->state;
+        same = same && cs.standby && cs.registered && !cs.dirty && cs.body == &b && FindBodyFor(*c) == &b;
+    }
+    if (!same) {
+        RebuildBodyFromScratch(b);
+        return;
+    }
+    // As BuildBody leaves a new body: at the object's pose, its kept velocity, no forces, awake.
+    Object& o = b.GetObject();
+    btRigidBody& rb = *st.body;
+    const btTransform frame = ObjectTransform(o) * st.shapeOffset;
+    rb.setCenterOfMassTransform(frame);
+    rb.setInterpolationWorldTransform(frame);
+    rb.setInterpolationLinearVelocity(btVector3(0, 0, 0));
+    rb.setInterpolationAngularVelocity(btVector3(0, 0, 0));
+    rb.clearForces();
+    if (b.isKinematic) {
+        rb.setLinearVelocity(btVector3(0, 0, 0));
+        rb.setAngularVelocity(btVector3(0, 0, 0));
+    } else {
+        rb.setLinearVelocity(ToBt(st.velocity));
+        rb.setAngularVelocity(ToBt(st.angularVelocity));
+    }
+    // The settings a live body takes at once may have changed while it stood by.
+    if (b.useGravity)
+        rb.setFlags(rb.getFlags() & ~BT_DISABLE_WORLD_GRAVITY);
+    else
+        rb.setFlags(rb.getFlags() | BT_DISABLE_WORLD_GRAVITY);
+    rb.setGravity(!b.useGravity || b.isKinematic ? btVector3(0, 0, 0) : ToBt(gravity));
+    rb.setAngularFactor(b.freezeRotation ? 0.0f : 1.0f);
+    rb.setDamping(std::clamp(b.drag, 0.0f, 1.0f), 0.05f);
+    RefreshPhysBits(st.phys);
+    SwitchOn(rb, btBroadphaseProxy::DefaultFilter, b.isKinematic ? DISABLE_DEACTIVATION : ACTIVE_TAG);
+    st.seenVersion = o.TransformVersion();
+    st.sweepFrom = st.sweepTo = frame;
+    st.hasTargetPosition = st.hasTargetRotation = false;
+    st.timedPosition = st.timedRotation = false;
+    for (Collider* f : st.followers) {
+        ColliderState& cs = *f->state;
+        cs.inBody = frame.inverse() * ColliderWorld(*f);
+        cs.own->setWorldTransform(frame * cs.inBody);
+        RefreshPhysBits(cs.ownPhys);
+        SwitchOn(*cs.own, btBroadphaseProxy::DefaultFilter, DISABLE_DEACTIVATION);
+    }
+    for (Collider* c : st.colliders) c->state->standby = false;
+    st.standby = false;
+    aabbsStale = true;
+}
+
+void PhysicsWorld::WakeCollider(Collider& c) {
+    ColliderState& st = *c.state;
+    if (!st.standby || !st.registered) return;  // woken with its body, or gone again
+    if (st.body || !st.own || st.dirty || FindBodyFor(c)) {
+        // Its body did not come back with it, or it now belongs to one: built anew.
+        DropStandby(c);
+        MarkColliderDirty(c);
+        return;
+    }
+    st.own->setWorldTransform(ColliderWorld(c));
+    st.seenVersion = c.GetObject().TransformVersion();
+    RefreshPhysBits(st.ownPhys);
+    SwitchOn(*st.own, btBroadphaseProxy::StaticFilter, ISLAND_SLEEPING);
+    st.standby = false;
+    aabbsStale = true;
+}
+
+void PhysicsWorld::DropStandby(Collider& c) {
+    ColliderState& st = *c.state;
+    std::erase(wakingColliders, &c);
+    if (!st.standby) return;
+    if (RigidBody* body = st.body) {
+        // Its shape is part of the body's: the body goes too.
+        if (body->state->standby) {
+            DropStandby(*body);
+        } else {
+            std::erase(body->state->colliders, &c);
+            st.body = nullptr;
+        }
+        st.standby = false;
+        return;
+    }
+    DestroyColliderBullet(c);
+}
+
+void PhysicsWorld::DropStandby(RigidBody& b) {
+    std::erase(wakingBodies, &b);
+    if (b.state->standby) DestroyBodyBullet(b);
 }
 
 void PhysicsWorld::BuildCollider(Collider& c) {
@@ -559,11 +765,13 @@ void PhysicsWorld::BuildBody(RigidBody& b) {
 void PhysicsWorld::Flush() {
     if (!anyDirty) return;
     anyDirty = false;
+    WakeStandbys();
     for (size_t i = 0; i < dirtyColliders.size(); ++i) {
         Collider& c = *dirtyColliders[i];
         ColliderState& st = *c.state;
         st.dirty = false;
         if (st.body && st.body->state->body) DestroyBodyBullet(*st.body);
+        if (st.dirty) continue;  // the body's standby ended and marked it again: built then
         DestroyColliderBullet(c);
         RigidBody* nb = FindBodyFor(c);
         if (st.body && st.body != nb) {
@@ -818,7 +1026,7 @@ void PhysicsWorld::CollectPairs() {
         }
     }
     for (RigidBody* b : bodies)
-        if (b->continuous && b->state->body) Sweep(*b);
+        if (b->continuous && b->state->body && !b->state->standby) Sweep(*b);
 
     std::sort(pairs.begin(), pairs.end(), [](const Pair& x, const Pair& y) { return x.key < y.key; });
     // A pair seen twice (two manifolds, or a manifold and a sweep) keeps its first points.
@@ -849,6 +1057,7 @@ struct SweepHits : btCollisionWorld::ConvexResultCallback {
     int count = 0;
 
     bool needsCollision(btBroadphaseProxy* proxy) const override {
+        if (!ConvexResultCallback::needsCollision(proxy)) return false;  // switched off
         auto* p = static_cast<PhysObject*>(
             static_cast<btCollisionObject*>(proxy->m_clientObject)->getUserPointer());
         return p && !p->placeholder && p->body != self && (p->layerBits & collides);

@@ -11,6 +11,12 @@
 // - a static collider (no body) is its own static collision object.
 // Each collision object's user pointer is its PhysObject, which maps a compound child index to the
 // collider.
+//
+// Standby: when an object goes inactive (not destroyed), its built bodies and colliders stay in
+// Bullet, switched off: their broadphase filter takes no pair, their pairs are dropped and the
+// simulation skips them. When the object comes back unchanged (a pooled copy handed out again) they
+// are switched on where it now stands, as if built anew, without leaving and re-entering the
+// broadphase. Anything else (a changed shape or setting, a collider gone) rebuilds as before.
 
 #include <btBulletDynamicsCommon.h>
 
@@ -49,6 +55,7 @@ struct ColliderState {
     std::uint32_t id = 0;
     bool registered = false;  // enabled and known to the service
     bool dirty = false;       // waits for Flush to be (re)built
+    bool standby = false;     // its object went inactive; its Bullet objects are kept, switched off
     RigidBody* body = nullptr;
     std::unique_ptr<btCollisionShape> shape;
     // The last shape, kept when the collider leaves the simulation, and what it was made for: a
@@ -74,6 +81,7 @@ struct BodyState {
     }
     bool registered = false;
     bool dirty = false;
+    bool standby = false;            // as ColliderState::standby; its colliders list is kept with it
     Vec3 velocity, angularVelocity;  // kept while the Bullet body does not exist (radians per second)
     std::unique_ptr<btRigidBody> body;
     // The storage of the last Bullet body, rebuilt in place when the body comes back.
@@ -128,6 +136,10 @@ public:
     void PrepareBody(RigidBody& b);
     void ColliderShapeChanged(Collider& c);
     void BodySettingsChanged(RigidBody& b);
+    // A change that standby cannot carry over (a shape or a setting changed while the object was
+    // inactive) or the component's end: its kept Bullet objects go.
+    void DropStandby(Collider& c);
+    void DropStandby(RigidBody& b);
     // Builds what was enabled or changed since the last step (queries call it too).
     void Flush();
 
@@ -171,6 +183,14 @@ private:
     class OverlapFilter;
 
     void LoadLayerMatrix();
+    void BuildBeforeStandby(const Object& o, bool pending);
+    void StandbyBody(RigidBody& b);
+    void SwitchOff(btCollisionObject& object);
+    void SwitchOn(btCollisionObject& object, int filterGroup, int activation);
+    void WakeStandbys();
+    void WakeBody(RigidBody& b);
+    void WakeCollider(Collider& c);
+    void RebuildBodyFromScratch(RigidBody& b);
     void WarmStepMemory();
     void WarmPairCache();
     void WarmSharedBlocks();
@@ -221,6 +241,9 @@ private:
     std::vector<RigidBody*> bodies;    // registered
     std::vector<Collider*> dirtyColliders;
     std::vector<RigidBody*> dirtyBodies;
+    // Back from standby since the last Flush.
+    std::vector<RigidBody*> wakingBodies;
+    std::vector<Collider*> wakingColliders;
     bool anyDirty = false;
 
     std::vector<Pair> pairs, prevPairs, scratchPairs;

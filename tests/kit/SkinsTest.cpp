@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "kit/SaveManager.h"
+#include "kit/SkinSetters.h"
 #include "kit/Skins.h"
 #include "platform/core/Log.h"
 #include "platform/core/Object.h"
