@@ -35,8 +35,8 @@
 #include "platform/core/Object.h"
 #include "platform/physics/BulletMemory.h"
 #include "platform/physics/Physics.h"
-#include "tests/gameplay/support/CharacterInCode.h"
 #include "tests/support/AllocationCounter.h"
+#include "tests/support/CharacterInCode.h"
 
 // The counting operator new below is malloc underneath, which GCC takes for a mismatch when it
 // inlines a delete.
