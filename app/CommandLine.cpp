@@ -73,6 +73,8 @@ const char* UsageText() {
            "  --at-frame N              the frame for --screenshot (default 60)\n"
            "  --gles                    (window) an OpenGL ES 3.0 context, as on a phone\n"
            "  --window-size WxH         (window) window size in pixels (default 540x960)\n"
+           "  --scene-scale S|auto      (window) the 3D picture's share of the resolution, 0.5 to 1; auto\n"
+           "                            (default): full while frames keep 60 fps, lower while they miss\n"
            "  --bench-frames N          (window) draw N frames as fast as possible and print the frame rate\n"
            "  --layout-report           lay out every screen at 540x960, 1080x1920, 720x1600 and 1024x768\n"
            "                            with its longest texts; print each text that leaves its box or the\n"
@@ -200,6 +202,18 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
                        std::nullopt;
             cl.windowWidth = w;
             cl.windowHeight = h;
+        } else if (a == "--scene-scale") {
+            auto v = value("a scale from 0.5 to 1 or auto");
+            if (!v) return std::nullopt;
+            double s = 0;
+            if (*v == "auto") {
+                cl.sceneScale.reset();
+            } else if (!ParseSeconds(*v, s) || s < 0.5 || s > 1.0) {
+                return error = "--scene-scale: expected a scale from 0.5 to 1 or auto, found \"" + *v + "\"",
+                       std::nullopt;
+            } else {
+                cl.sceneScale = static_cast<float>(s);
+            }
         } else if (a == "--bench-frames") {
             auto v = value("a number of frames");
             if (!v) return std::nullopt;

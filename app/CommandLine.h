@@ -38,6 +38,9 @@ struct CommandLine {
     int windowHeight = 960;
     std::optional<int> mapFloor;  // --map N FILE
     std::string mapFile;
+    // The 3D picture's share of the window's resolution; without it the window picks one, full
+    // while frames keep to 60 a second and lower in steps while they miss.
+    std::optional<float> sceneScale;
     bool benchFrames = false;
     long benchFrameCount = 0;
 };

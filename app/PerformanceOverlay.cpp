@@ -19,10 +19,12 @@ void PerformanceOverlay::Add(const FrameCost& cost) {
     gatheredAllocations += cost.allocations;
     lastDrawCalls = cost.drawCalls;
     lastTriangles = cost.triangles;
+    lastSceneScale = cost.sceneScale;
     if (gatheredSeconds < kRefreshSeconds && lines[0][0] != 0) return;
     double fps = gatheredSeconds > 0 ? static_cast<double>(gatheredFrames) / gatheredSeconds : 0;
     double ms = gatheredFrames ? gatheredSeconds * 1000.0 / static_cast<double>(gatheredFrames) : 0;
-    std::snprintf(lines[0].data(), lines[0].size(), "%.0f fps  %.1f ms", fps, ms);
+    std::snprintf(lines[0].data(), lines[0].size(), "%.0f fps  %.1f ms  3D at %.0f%%", fps, ms,
+                  static_cast<double>(lastSceneScale) * 100.0);
     std::snprintf(lines[1].data(), lines[1].size(), "%d draw calls", lastDrawCalls);
     std::snprintf(lines[2].data(), lines[2].size(), "%d triangles", lastTriangles);
     std::snprintf(lines[3].data(), lines[3].size(), "%.1f allocations a frame",

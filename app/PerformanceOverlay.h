@@ -16,6 +16,7 @@ struct FrameCost {
     int drawCalls = 0;
     int triangles = 0;
     long allocations = 0;  // heap allocations on the frame thread
+    float sceneScale = 1;  // the 3D picture's share of the resolution
 };
 
 class PerformanceOverlay {
@@ -38,6 +39,7 @@ private:
     double gatheredSeconds = 0;
     long gatheredFrames = 0, gatheredAllocations = 0;
     int lastDrawCalls = 0, lastTriangles = 0;
+    float lastSceneScale = 1;
 };
 
 }  // namespace Tarvo

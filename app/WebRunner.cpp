@@ -42,7 +42,8 @@ void PageFrame() {
 }
 }  // namespace
 
-int RunInWindow(const CommandLine& commandLine) {
+// A page's process is the browser's: it never ends it.
+int RunInWindow(const CommandLine& commandLine, AfterRun) {
     // WebGL 2 is the browser's one context, an OpenGL ES 3.0 one.
     CommandLine options = commandLine;
     options.gles = true;

@@ -3,10 +3,12 @@
 // builds each frame.
 
 #include "app/CommandLine.h"
+#include "app/GameApp.h"
 
 namespace Tarvo {
 
 // Returns the process exit code. Without a display it says so in one line and points to --headless.
-int RunInWindow(const CommandLine& options);
+// With AfterRun::ExitProcess a run that played ends the process once the game has quit and saved.
+int RunInWindow(const CommandLine& options, AfterRun after = AfterRun::TearDown);
 
 }  // namespace Tarvo

@@ -120,6 +120,9 @@ bool WindowSession::Open(const CommandLine& opts, int& code, eng::BackendOptions
     });
 
     screenshotFrame = options.screenshotFile.empty() ? -1 : options.screenshotFrame.value_or(60);
+    // Screenshots must not depend on the machine: full resolution unless a scale is asked for.
+    scaleAdapts = !options.sceneScale && options.screenshotFile.empty();
+    backend.SetSceneScale(options.sceneScale.value_or(1.0f));
     last = benchStart = std::chrono::steady_clock::now();
     allocationsBefore = eng::HeapAllocationCount().load(std::memory_order_relaxed);
     return true;
@@ -145,11 +148,14 @@ bool WindowSession::Frame() {
     if (framesShown > 0) {
         const eng::RenderStats& stats = backend.Stats();
         long allocations = eng::HeapAllocationCount().load(std::memory_order_relaxed);
-        overlay.Add({dt, stats.drawCalls, stats.triangles, allocations - allocationsBefore});
+        overlay.Add(
+            {dt, stats.drawCalls, stats.triangles, allocations - allocationsBefore, backend.SceneScale()});
+        sceneScaleSum += backend.SceneScale();
         drawCallsSum += stats.drawCalls;
         trianglesSum += stats.triangles;
         trianglesMax = std::max(trianglesMax, stats.triangles);
         allocationsBefore = allocations;
+        if (scaleAdapts) backend.SetSceneScale(adaptiveScale.AddFrame(dt));
     }
     ++framesShown;
     // Screenshots and measurements step fixed frames so the picture does not depend on the machine.
@@ -177,9 +183,9 @@ bool WindowSession::Frame() {
         double frames = static_cast<double>(std::max(framesShown - 1, 1L));
         std::printf(
             "figure fps_ratio_%dx%d %.3f\nfigure draw_calls %.0f\nfigure triangles %.0f\n"
-            "figure triangles_max %d\n",
+            "figure triangles_max %d\nfigure scene_scale_mean %.3f\n",
             backend.Width(), backend.Height(), fps / 60.0, static_cast<double>(drawCallsSum) / frames,
-            static_cast<double>(trianglesSum) / frames, trianglesMax);
+            static_cast<double>(trianglesSum) / frames, trianglesMax, sceneScaleSum / frames);
         return false;
     }
     if (options.frames && app.FramesRun() >= *options.frames) return false;

@@ -10,6 +10,7 @@
 #include "app/GameApp.h"
 #include "app/GameFiles.h"
 #include "app/PerformanceOverlay.h"
+#include "platform/sdl/AdaptiveSceneScale.h"
 #include "platform/sdl/SdlBackend.h"
 
 namespace Tarvo {
@@ -44,6 +45,9 @@ private:
     int exitCode = 0;
     std::chrono::steady_clock::time_point last, benchStart;
     PerformanceOverlay overlay;
+    eng::AdaptiveSceneScale adaptiveScale;
+    bool scaleAdapts = false;
+    double sceneScaleSum = 0;
     long framesShown = 0;
     long long drawCallsSum = 0, trianglesSum = 0;
     int trianglesMax = 0;

@@ -465,6 +465,10 @@ void PrintVerdict() {
         "the slowest frame by the wall clock spent %.0f%% of it on the CPU; %.2f ms it was off the "
         "CPU (%ld times preempted, %ld times waiting)\n",
         w.wallMs > 0 ? 100.0 * w.cpuMs / w.wallMs : 0.0, offCpu, w.switches.preempted, w.switches.waited);
+    // Off the CPU with no switch the guest's scheduler saw: a virtual machine's CPU was taken away.
+    if (offCpu > 0.5 && w.switches.preempted == 0 && w.switches.waited == 0)
+        std::printf(
+            "with no context switch in that frame, the time off the CPU went to the host (steal time)\n");
 }
 
 }  // namespace

@@ -10,8 +10,12 @@
 // The game binary is the one built beside this benchmark, or $TARVO_BIN. Runs are repeated and
 // medians reported, since the machine is shared. Window figures need a DISPLAY (scripts/bench.sh
 // starts a virtual one); without one they are skipped.
+// The window picks the 3D pass's resolution by itself (full while frames keep 60 fps, lower while
+// they miss); the mean scale of each floor is reported beside its frame rate, and the phone's size
+// is also played at full resolution throughout (--scene-scale 1), side by side in the same run.
 // Ends with the figure lines first_frame_ms_headless, first_frame_ms_window, first_frame_exit_ms_window,
-// headless_speed, game_fps_ratio_540x960, game_fps_ratio_1080x1920, window_rss_mb and
+// headless_speed, game_fps_ratio_540x960, game_fps_ratio_1080x1920, game_scene_scale_540x960,
+// game_scene_scale_1080x1920, game_fps_ratio_full_1080x1920, window_rss_mb and
 // window_driver_libs_mb.
 
 #include <benchmark/benchmark.h>
@@ -162,6 +166,7 @@ double FigureIn(const std::string& output, const std::string& name) {
 struct Figures {
     double headlessMs = 0, windowMs = 0, windowExitMs = 0, speed = 0, fps540 = 0, fps1080 = 0, rssMb = 0,
            driverMb = 0;
+    double scale540 = 0, scale1080 = 0, fullFps1080 = 0, fullScale1080 = 0;
 } gFigures;
 
 fs::path DataFolder() {
@@ -241,29 +246,35 @@ void HeadlessSpeed(benchmark::State& state) {
     }
 }
 
-void WindowFloor(benchmark::State& state, int width, int height, double& figure, bool rss) {
+void WindowFloor(benchmark::State& state, int width, int height, double& figure, double& scaleFigure,
+                 bool rss, const std::vector<std::string>& extra = {}) {
     if (!HaveDisplay()) {
         state.SkipWithError("no DISPLAY");
         return;
     }
     std::string size = std::to_string(width) + "x" + std::to_string(height);
     for (auto _ : state) {
-        std::vector<double> ratios;
+        std::vector<double> ratios, scales;
         for (int i = 0; i < FloorRuns(); ++i) {
             fs::path data = DataFolder() / "window";
             fs::remove_all(data);
             fs::create_directories(data);
-            RunResult r = Run({"--autoplay", "--window-size", size, "--bench-frames",
-                               std::to_string(kFloorFrames), "--data-dir", data.string()},
-                              rss);
+            std::vector<std::string> args = {
+                "--autoplay", "--window-size", size, "--bench-frames", std::to_string(kFloorFrames),
+                "--data-dir", data.string()};
+            args.insert(args.end(), extra.begin(), extra.end());
+            RunResult r = Run(args, rss);
             ratios.push_back(FigureIn(r.output, "fps_ratio_" + size));
+            scales.push_back(FigureIn(r.output, "scene_scale_mean"));
             if (rss) {
                 gFigures.rssMb = std::max(gFigures.rssMb, r.maxRssKb / 1024.0);
                 gFigures.driverMb = std::max(gFigures.driverMb, r.driverLibsMb);
             }
         }
         figure = Median(ratios);
+        scaleFigure = Median(scales);
         state.counters["fps_ratio"] = figure;
+        state.counters["scene_scale"] = scaleFigure;
     }
 }
 
@@ -277,10 +288,14 @@ int main(int argc, char** argv) {
     once(benchmark::RegisterBenchmark("process/first_frame_window", FirstFrameWindow));
     once(benchmark::RegisterBenchmark("process/headless_speed", HeadlessSpeed));
     once(benchmark::RegisterBenchmark("process/floor_in_window/1080x1920", [](benchmark::State& s) {
-        WindowFloor(s, 1080, 1920, gFigures.fps1080, false);
+        WindowFloor(s, 1080, 1920, gFigures.fps1080, gFigures.scale1080, false);
+    }));
+    once(benchmark::RegisterBenchmark("process/floor_in_window/1080x1920_full", [](benchmark::State& s) {
+        WindowFloor(s, 1080, 1920, gFigures.fullFps1080, gFigures.fullScale1080, false,
+                    {"--scene-scale", "1"});
     }));
     once(benchmark::RegisterBenchmark("process/floor_in_window/540x960", [](benchmark::State& s) {
-        WindowFloor(s, 540, 960, gFigures.fps540, true);
+        WindowFloor(s, 540, 960, gFigures.fps540, gFigures.scale540, true);
     }));
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
@@ -294,6 +309,9 @@ int main(int argc, char** argv) {
     std::printf("figure headless_speed %.1f\n", gFigures.speed);
     std::printf("figure game_fps_ratio_540x960 %.3f\n", gFigures.fps540);
     std::printf("figure game_fps_ratio_1080x1920 %.3f\n", gFigures.fps1080);
+    std::printf("figure game_scene_scale_540x960 %.3f\n", gFigures.scale540);
+    std::printf("figure game_scene_scale_1080x1920 %.3f\n", gFigures.scale1080);
+    std::printf("figure game_fps_ratio_full_1080x1920 %.3f\n", gFigures.fullFps1080);
     std::printf("figure window_rss_mb %.1f\n", gFigures.rssMb);
     std::printf("figure window_driver_libs_mb %.1f\n", gFigures.driverMb);
     return 0;

@@ -4,6 +4,7 @@
 #include "kit/PlayerSettings.h"
 #include "kit/ui/UIButton.h"
 #include "platform/canvas/Graphic.h"
+#include "platform/core/Assert.h"
 #include "platform/core/EventStream.h"
 #include "platform/core/Object.h"
 #include "platform/core/TypeRegistry.h"
@@ -77,7 +78,10 @@ void Screen_PauseMenu::BTN_resume_OnClick() {
 
 void Screen_PauseMenu::BTN_restart_OnClick() {
     Hide();
-    if (Brantik::GameManager* gm = Brantik::GameManager::Current()) gm->RestartGame();
+    // The menu opens only over a level that the game manager has started.
+    Brantik::GameManager* gm = Brantik::GameManager::Current();
+    ENG_ASSERT(gm, "the pause menu runs beside the main scene's game manager");
+    gm->RestartGame();
 }
 
 void Screen_PauseMenu::BTN_sound_OnClick() {

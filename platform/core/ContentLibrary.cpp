@@ -4,7 +4,9 @@
 #include <atomic>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <span>
 #include <sstream>
+#include <string_view>
 
 #include "platform/core/ContentCheck.h"
 #include "platform/core/EventStream.h"
@@ -27,12 +29,21 @@ std::vector<ContentLibrary::FolderCheck>& FolderChecks() {
     return checks;
 }
 
-const std::set<std::string> kObjectKeys = {"name",     "id",       "layer",     "active",
-                                           "position", "rotation", "scale",     "components",
-                                           "children", "template", "overrides", "comment"};
+// Key lists are short: a walk over them beats a tree of strings.
+constexpr std::string_view kObjectKeys[] = {"name",     "id",       "layer",     "active",
+                                            "position", "rotation", "scale",     "components",
+                                            "children", "template", "overrides", "comment"};
 // What a template parameter may set on an object of the copy, besides a component's setting.
-const std::set<std::string> kParameterObjectKeys = {"position", "rotation", "scale", "layer", "active"};
-const std::set<std::string> kComponentKeys = {"type", "id", "enabled", "comment"};
+constexpr std::string_view kParameterObjectKeys[] = {"position", "rotation", "scale", "layer", "active"};
+constexpr std::string_view kComponentKeys[] = {"type", "id", "enabled", "comment"};
+constexpr std::string_view kAssetKeys[] = {"type", "comment"};
+constexpr std::string_view kOverrideKeys[] = {
+    "path",     "type",     "fields", "layer",  "addChild", "addComponent", "remove", "removeComponent",
+    "position", "rotation", "scale",  "active", "comment"};
+
+bool IsOneOf(std::span<const std::string_view> keys, std::string_view key) {
+    return std::find(keys.begin(), keys.end(), key) != keys.end();
+}
 }  // namespace
 
 ContentLibrary::ContentLibrary(std::filesystem::path r)
@@ -170,7 +181,7 @@ Asset* ContentLibrary::LoadAsset(const std::string& path, std::string& error) {
     std::unique_ptr<Asset> asset = desc->createAsset();
     asset->assetPath = path;
     LoadContext ctx(*this, file);
-    ApplyFields(*desc, desc->fromAsset(asset.get()), *tree, ctx, {"type", "comment"});
+    ApplyFields(*desc, desc->fromAsset(asset.get()), *tree, ctx, kAssetKeys);
     ctx.ResolveAll();
     asset->OnLoaded();
     assetsLoading.erase(path);
@@ -180,11 +191,14 @@ Asset* ContentLibrary::LoadAsset(const std::string& path, std::string& error) {
 }
 
 void ContentLibrary::ApplyFields(const TypeDesc& desc, void* self, const nlohmann::json& node,
-                                 LoadContext& ctx, const std::set<std::string>& reserved) {
+                                 LoadContext& ctx, std::span<const std::string_view> reserved) {
     std::string base = ctx.path;
     for (auto& [key, value] : node.items()) {
-        if (reserved.count(key)) continue;
-        ctx.path = base + "/" + key;
+        if (IsOneOf(reserved, key)) continue;
+        // In place: the path's buffer is reused from one setting to the next.
+        ctx.path.resize(base.size());
+        ctx.path += '/';
+        ctx.path += key;
         const FieldDesc* field = desc.FindField(key);
         if (!field) {
             ctx.Warn(ctx.path, "unknown setting \"" + key + "\" of " + desc.name);
@@ -263,9 +277,6 @@ void ContentLibrary::ReportMissingReferences() {
 
 void ContentLibrary::ApplyOverrides(Object& instance, const nlohmann::json& list, LoadContext& ctx,
                                     World& world, int depth) {
-    static const std::set<std::string> kOverrideKeys = {
-        "path",     "type",     "fields", "layer",  "addChild", "addComponent", "remove", "removeComponent",
-        "position", "rotation", "scale",  "active", "comment"};
     std::string base = ctx.path;
     if (!list.is_array()) {
         ctx.Warn(base, "expected a list of overrides, found " + JsonTypeName(list));
@@ -280,7 +291,7 @@ void ContentLibrary::ApplyOverrides(Object& instance, const nlohmann::json& list
         }
         bool doesSomething = false, unknownKey = false;
         for (auto& [key, value] : o.items()) {
-            if (!kOverrideKeys.count(key)) {
+            if (!IsOneOf(kOverrideKeys, key)) {
                 ctx.Warn(ctx.path + "/" + key, "unknown override key \"" + key + "\"");
                 unknownKey = true;
             } else if (key != "path" && key != "fields" && key != "comment")
@@ -425,7 +436,7 @@ nlohmann::json ContentLibrary::ParameterOverrides(const nlohmann::json& tree, co
         current = FindTemplate(currentName, ignored);
     }
     for (auto& [key, value] : node.items()) {
-        if (kObjectKeys.count(key)) continue;
+        if (IsOneOf(kObjectKeys, key)) continue;
         const std::string at = ctx.path + "/" + key;
         const nlohmann::json* parameters = nullptr;
         std::string file;
@@ -452,7 +463,7 @@ nlohmann::json ContentLibrary::ParameterOverrides(const nlohmann::json& tree, co
                 o["type"] = t["type"];
                 o["fields"] = {{t["field"].get<std::string>(), value}};
             } else if (t.is_object() && t.contains("object") && t["object"].is_string() &&
-                       kParameterObjectKeys.count(t["object"].get<std::string>())) {
+                       IsOneOf(kParameterObjectKeys, t["object"].get<std::string>())) {
                 o[t["object"].get<std::string>()] = value;
             } else {
                 ctx.Warn(at, where +
@@ -479,7 +490,8 @@ Object* ContentLibrary::BuildObject(World& world, const nlohmann::json& node, Ob
     // A copy's other keys are its template's parameters, checked once the template is read.
     if (!node.contains("template"))
         for (auto& [key, value] : node.items())
-            if (!kObjectKeys.count(key)) ctx.Warn(ctx.path + "/" + key, "unknown object key \"" + key + "\"");
+            if (!IsOneOf(kObjectKeys, key))
+                ctx.Warn(ctx.path + "/" + key, "unknown object key \"" + key + "\"");
 
     std::string base = ctx.path;
     Object* object = nullptr;

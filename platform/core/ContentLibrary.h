@@ -37,7 +37,9 @@
 #include <memory>
 #include <nlohmann/json_fwd.hpp>
 #include <set>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/core/Asset.h"
@@ -126,7 +128,7 @@ private:
                         LoadContext& ctx, int depth);
     void AddComponents(Object& object, const nlohmann::json& list, LoadContext& ctx);
     void ApplyFields(const TypeDesc& desc, void* self, const nlohmann::json& node, LoadContext& ctx,
-                     const std::set<std::string>& reserved);
+                     std::span<const std::string_view> reserved);
     // The overrides that a copy's parameters stand for (the template's "parameters"), a list per
     // parameter.
     nlohmann::json ParameterOverrides(const nlohmann::json& tree, const std::string& templateName,

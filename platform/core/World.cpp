@@ -92,6 +92,11 @@ std::size_t World::NextLocalIndex() {
     return next++;
 }
 
+std::size_t World::NextServiceIndex() {
+    static std::atomic<std::size_t> next{0};
+    return next++;
+}
+
 void World::ForgetContent(const ContentLibrary* library) {
     for (World* world : LiveWorlds())
         if (world->content == library) world->content = nullptr;
@@ -112,7 +117,12 @@ World::~World() {
     current = this;
     UnloadAllScenes();
     // Services go after the scenes (components tear down through them), newest first.
-    while (!services.empty()) services.pop_back();
+    while (!services.empty()) {
+        // A service's teardown may look another up: it finds only those still there.
+        serviceByType.clear();
+        services.pop_back();
+    }
+    serviceByType.clear();
     // Then the world's own values: a service's teardown may still reach one.
     while (!locals.empty()) locals.pop_back();
     CallbackGarbage::Collect();

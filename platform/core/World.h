@@ -152,17 +152,20 @@ public:
     void NotifyApplicationQuit();
 
     // The world's service of type T (derived from WorldService, constructible from World&).
+    // Hot paths ask for services every frame: each type's is found once, then kept by type.
     template <typename T>
     T& GetService() {
+        if (T* known = CachedService<T>()) return *known;
         for (auto& s : services)
-            if (auto* t = dynamic_cast<T*>(s.get())) return *t;
+            if (auto* t = dynamic_cast<T*>(s.get())) return *CacheService(t);
         services.push_back(std::make_unique<T>(*this));
-        return static_cast<T&>(*services.back());
+        return *CacheService(static_cast<T*>(services.back().get()));
     }
     template <typename T>
     T* FindService() const {
+        if (T* known = CachedService<T>()) return known;
         for (auto& s : services)
-            if (auto* t = dynamic_cast<T*>(s.get())) return t;
+            if (auto* t = dynamic_cast<T*>(s.get())) return CacheService(t);
         return nullptr;
     }
 
@@ -318,6 +321,26 @@ private:
 
     std::vector<std::unique_ptr<Scene>> scenes;
     std::vector<std::unique_ptr<WorldService>> services;
+    // services found by type, indexed by ServiceIndex<T>(); emptied whenever a service goes.
+    mutable std::vector<void*> serviceByType;
+    template <typename T>
+    static std::size_t ServiceIndex() {
+        static const std::size_t index = NextServiceIndex();
+        return index;
+    }
+    static std::size_t NextServiceIndex();
+    template <typename T>
+    T* CachedService() const {
+        const std::size_t index = ServiceIndex<T>();
+        return index < serviceByType.size() ? static_cast<T*>(serviceByType[index]) : nullptr;
+    }
+    template <typename T>
+    T* CacheService(T* service) const {
+        const std::size_t index = ServiceIndex<T>();
+        if (index >= serviceByType.size()) serviceByType.resize(index + 1, nullptr);
+        serviceByType[index] = service;
+        return service;
+    }
     std::vector<std::unique_ptr<LocalBase>> locals;
     PhaseList phaseLists[3];
     std::vector<Component*> pendingStarts;

@@ -65,6 +65,7 @@ GlRenderer::~GlRenderer() {
     glDeleteBuffers(7, buffers);
     if (shadowTexture) glDeleteTextures(1, &shadowTexture);
     if (shadowFbo) glDeleteFramebuffers(1, &shadowFbo);
+    ReleaseSceneTarget();
 }
 
 bool GlRenderer::Init() {
@@ -74,7 +75,8 @@ bool GlRenderer::Init() {
         !shadow.Build("shadow", shaders::kShadowVertex, shaders::kShadowFragment) ||
         !particle.Build("particle", shaders::kParticleVertex, shaders::kParticleFragment) ||
         !line.Build("line", shaders::kLineVertex, shaders::kLineFragment) ||
-        !ui.Build("ui", shaders::kUiVertex, shaders::kUiFragment))
+        !ui.Build("ui", shaders::kUiVertex, shaders::kUiFragment) ||
+        !sceneCopy.Build("scene copy", shaders::kSceneCopyVertex, shaders::kSceneCopyFragment))
         return false;
 
     auto litUniformsOf = [](GlShader& program) {
@@ -102,6 +104,8 @@ bool GlRenderer::Init() {
     uiTexture = ui.Uniform("uTexture");
     ui.Use();
     glUniform1i(uiTexture, kAtlasUnit);
+    sceneCopy.Use();
+    glUniform1i(sceneCopy.Uniform("uScene"), kAtlasUnit);
 
     // A unit square as a strip: the corners of every quad the renderer draws.
     const float corners[] = {0, 0, 1, 0, 0, 1, 1, 1};
@@ -286,6 +290,63 @@ void GlRenderer::EnsureShadowMap() {
     glReadBuffer(GL_NONE);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     shadowAllocated = wanted;
+}
+
+bool GlRenderer::EnsureSceneTarget(int width, int height) {
+    if (sceneTargetFailed) return false;
+    if (sceneFbo && sceneWidth == width && sceneHeight == height) return true;
+    ReleaseSceneTarget();
+    glGenTextures(1, &sceneColor);
+    glBindTexture(GL_TEXTURE_2D, sceneColor);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glGenRenderbuffers(1, &sceneDepth);
+    glBindRenderbuffer(GL_RENDERBUFFER, sceneDepth);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, width, height);
+    glGenFramebuffers(1, &sceneFbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, sceneFbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, sceneColor, 0);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, sceneDepth);
+    const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    if (!complete) {
+        Log::Warning("render",
+                     "no offscreen target for the 3D pass; it draws into the window at full resolution");
+        ReleaseSceneTarget();
+        sceneTargetFailed = true;
+        return false;
+    }
+    sceneWidth = width;
+    sceneHeight = height;
+    return true;
+}
+
+void GlRenderer::ReleaseSceneTarget() {
+    if (sceneFbo) glDeleteFramebuffers(1, &sceneFbo);
+    if (sceneColor) glDeleteTextures(1, &sceneColor);
+    if (sceneDepth) glDeleteRenderbuffers(1, &sceneDepth);
+    sceneFbo = sceneColor = sceneDepth = 0;
+    sceneWidth = sceneHeight = 0;
+}
+
+// Stretches the scene target over the game's area of the window, smoothed. A quad of our own:
+// llvmpipe's glBlitFramebuffer costs far more.
+void GlRenderer::CopySceneToWindow(int width, int height) {
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(letterboxX, 0, width, height);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_BLEND);
+    sceneCopy.Use();
+    glActiveTexture(GL_TEXTURE0 + kAtlasUnit);
+    glBindTexture(GL_TEXTURE_2D, sceneColor);
+    glBindVertexArray(quadVao);
+    glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+    ++stats.drawCalls;
+    glEnable(GL_DEPTH_TEST);
 }
 
 // The lowest and highest point of what the camera sees within the shadow's distance; false when it
@@ -553,10 +614,23 @@ void GlRenderer::Render(const RenderFrame& frame, const MeshLibrary& meshes, int
         glViewport(0, 0, std::max(framebufferWidth, width), height);
         glClearColor(0, 0, 0, 1);
         glClear(GL_COLOR_BUFFER_BIT);
-        glEnable(GL_SCISSOR_TEST);
-        glScissor(letterboxX, 0, width, height);
     }
-    glViewport(letterboxX, 0, width, height);
+    // Below full scale the 3D pass goes to a smaller target of its own, stretched over the game's
+    // area before the UI; at full scale it draws straight into the window and holds no target.
+    const int sceneW = std::max(1, static_cast<int>(std::lround(static_cast<float>(width) * sceneScale)));
+    const int sceneH = std::max(1, static_cast<int>(std::lround(static_cast<float>(height) * sceneScale)));
+    const bool offscreen = sceneScale < 1.0f && EnsureSceneTarget(sceneW, sceneH);
+    if (!offscreen && sceneFbo) ReleaseSceneTarget();
+    if (offscreen) {
+        glBindFramebuffer(GL_FRAMEBUFFER, sceneFbo);
+        glViewport(0, 0, sceneW, sceneH);
+    } else {
+        if (letterboxX > 0) {
+            glEnable(GL_SCISSOR_TEST);
+            glScissor(letterboxX, 0, width, height);
+        }
+        glViewport(letterboxX, 0, width, height);
+    }
     const Color& bg = camera.background;
     glClearColor(bg.r, bg.g, bg.b, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -564,6 +638,7 @@ void GlRenderer::Render(const RenderFrame& frame, const MeshLibrary& meshes, int
     DrawMeshes(frame, camera, lightViewProj);
     DrawParticles(frame, camera);
     DrawLines(frame, camera);
+    if (offscreen) CopySceneToWindow(width, height);
     DrawUi(frame, width, height);
     glBindVertexArray(0);
     texts.EndFrame();

@@ -1,11 +1,14 @@
 #pragma once
 // Draws a RenderFrame with OpenGL 3.3 core or OpenGL ES 3.0 (shaders in the ES 3.0 subset): a shadow map from
 // the directional light, lit meshes instanced by mesh, see-through meshes back to front, particles,
-// line ribbons, then the UI canvas. Meshes of the library are uploaded once. After the first frames
-// of a given size, a frame allocates nothing. Needs a current OpenGL context; main thread only.
+// line ribbons (the 3D pass; below full scene scale into a smaller target of its own, then
+// stretched over the game's area), then the UI canvas at full resolution. Meshes of the library are uploaded
+// once. After the first frames of a given size, a frame allocates nothing. Needs a current OpenGL context;
+// main thread only.
 
 #include <epoxy/gl.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -56,6 +59,10 @@ public:
         letterboxX = offsetX;
         framebufferWidth = fullWidth;
     }
+    // The 3D pass's share of the resolution on each axis, clamped to [0.25, 1]; below 1 the picture
+    // is stretched over the game's area, while the UI stays at full resolution. From the next frame.
+    void SetSceneScale(float scale) { sceneScale = std::clamp(scale, 0.25f, 1.0f); }
+    float SceneScale() const { return sceneScale; }
     const RenderStats& Stats() const { return stats; }
 
     // The pixels of the default framebuffer as drawn so far, RGBA, top row first.
@@ -101,6 +108,9 @@ private:
     const GpuMesh& MeshFor(std::uint32_t drawMesh) const;
     std::uint32_t DetailFor(MeshId mesh, float pixelRadius) const;
     void EnsureShadowMap();
+    bool EnsureSceneTarget(int width, int height);
+    void ReleaseSceneTarget();
+    void CopySceneToWindow(int width, int height);
     glm::mat4 FitShadow(const RenderFrame& frame, const RenderCamera& camera, Visibility& seen);
     bool ReceiverHeights(const RenderFrame& frame, const Visibility& seen, float farZ, float& low,
                          float& high) const;
@@ -115,7 +125,7 @@ private:
 
     // Meshes without a picture use litSolid, which never discards, so the depth test can reject
     // hidden fragments before they are shaded; pictures with holes (faces) need lit.
-    GlShader lit, litSolid, shadow, particle, line, ui;
+    GlShader lit, litSolid, shadow, particle, line, ui, sceneCopy;
     struct LitUniforms {
         GLint viewProjection, lightViewProjection, toLight, normalBias, atlas, shadowMap, lightColor, ambient,
             cameraPosition, fogColor, shadowStrength, shadowTexel, alphaCut, depthBias;
@@ -154,6 +164,11 @@ private:
     GLuint shadowTexture = 0, shadowFbo = 0;
     float shadowTexelWorld = 0.02f, shadowDepthRange = 80.0f;  // of the last fitted shadow box
     float shadowSide = 0;  // metres across the shadow box; kept while it still fits, so edges hold still
+
+    float sceneScale = 1.0f;
+    GLuint sceneFbo = 0, sceneColor = 0, sceneDepth = 0;
+    int sceneWidth = 0, sceneHeight = 0;  // of the allocated scene target
+    bool sceneTargetFailed = false;       // the driver refused one: the 3D pass draws straight in
 
     // Per-frame scratch, reserved as frames grow and reused.
     std::vector<std::uint64_t> opaqueKeys, transparentKeys;

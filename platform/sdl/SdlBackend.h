@@ -46,6 +46,11 @@ public:
     // The last rendered frame's pixels, RGBA, top row first; call before Present.
     bool ReadPixels(std::vector<std::uint8_t>& rgba, int& width, int& height) const;
     void Present() { window.Present(); }
+    // The 3D pass's share of the resolution (GlRenderer::SetSceneScale); 1 before the backend is open.
+    void SetSceneScale(float scale) {
+        if (renderer) renderer->SetSceneScale(scale);
+    }
+    float SceneScale() const { return renderer ? renderer->SceneScale() : 1.0f; }
 
     // Starts looking for a sound device that will pull from `mixer` (logged once if there is none);
     // AudioStarted says when it pulls.

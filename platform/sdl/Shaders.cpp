@@ -1,6 +1,6 @@
 #include "platform/sdl/Shaders.h"
 
-// Sections: lit meshes, shadow depth, particles, lines, UI canvas, picture baking.
+// Sections: lit meshes, shadow depth, particles, lines, scene copy, UI canvas, picture baking.
 // Attribute locations are fixed here and mirrored in GlRenderer.cpp.
 
 namespace eng::shaders {
@@ -179,6 +179,24 @@ const char* const kLineFragment = R"(
 in vec4 vColor;
 out vec4 outColor;
 void main() { outColor = vColor; }
+)";
+
+// ---- Scene copy: the 3D pass's own target stretched over the game's area of the window.
+const char* const kSceneCopyVertex = R"(
+layout(location = 0) in vec2 aCorner;
+out vec2 vUv;
+void main() {
+    vUv = aCorner;
+    gl_Position = vec4(aCorner * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+
+const char* const kSceneCopyFragment = R"(
+uniform sampler2D uScene;
+in vec2 vUv;
+out vec4 outColor;
+// A bare fetch: the scene is opaque throughout (cleared so, and its blending keeps alpha at 1).
+void main() { outColor = texture(uScene, vUv); }
 )";
 
 // ---- UI canvas: one instance per image or text, in pixels with the origin at the bottom left.

@@ -12,6 +12,8 @@ extern const char* const kParticleVertex;
 extern const char* const kParticleFragment;
 extern const char* const kLineVertex;
 extern const char* const kLineFragment;
+extern const char* const kSceneCopyVertex;
+extern const char* const kSceneCopyFragment;
 extern const char* const kUiVertex;
 extern const char* const kUiFragment;
 extern const char* const kPictureVertex;

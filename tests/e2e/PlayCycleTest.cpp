@@ -384,6 +384,8 @@ TEST(CommandLineTest, BadOptionsAndScriptsAreOneLineErrorsNamingTheValue) {
         {{"--frames", "ten"}, "--frames"},
         {{"--seconds"}, "--seconds needs"},
         {{"--window-size", "540"}, "--window-size"},
+        {{"--scene-scale", "0.2"}, "--scene-scale: expected a scale from 0.5 to 1"},
+        {{"--scene-scale", "full"}, "found \"full\""},
         {{"--bogus"}, "unknown option \"--bogus\""},
     };
     for (const Case& c : cases) {

@@ -23,7 +23,7 @@
 #include "platform/core/Object.h"
 #include "platform/core/Storage.h"
 #include "platform/graphics/MeshRenderer.h"
-#include "tests/gameplay/support/CharacterInCode.h"
+#include "tests/support/CharacterInCode.h"
 #include "tests/support/GameManagerInCode.h"
 
 namespace Tarvo {

@@ -17,7 +17,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/Object.h"
 #include "platform/physics/Physics.h"
-#include "tests/gameplay/support/CharacterInCode.h"
+#include "tests/support/CharacterInCode.h"
 
 namespace Tarvo {
 namespace {

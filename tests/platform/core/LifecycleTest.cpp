@@ -235,3 +235,30 @@ TEST_F(LifecycleTest, TeardownHooksMayDestroyMore) {
 }
 
 }  // namespace
+
+// Services are found by type once and kept; as the world goes, newest first, one that looks another up
+// in its teardown must find only those still there, never one already gone.
+struct OlderService : eng::WorldService {
+    explicit OlderService(eng::World& w) : world(w) {}
+    ~OlderService() override;
+    eng::World& world;
+    static inline int youngerSeenInTeardown = -1;
+};
+struct YoungerService : eng::WorldService {
+    explicit YoungerService(eng::World&) {}
+};
+OlderService::~OlderService() {
+    youngerSeenInTeardown = world.FindService<YoungerService>() != nullptr;
+}
+
+TEST(WorldServices, OneOfEachTypeFoundAgainAndGoneOnceTornDown) {
+    {
+        eng::World world;
+        OlderService& older = world.GetService<OlderService>();
+        YoungerService& younger = world.GetService<YoungerService>();
+        EXPECT_EQ(&world.GetService<OlderService>(), &older);
+        EXPECT_EQ(world.FindService<YoungerService>(), &younger);
+        EXPECT_EQ(world.FindService<eng::WorldService>(), &older) << "the first that is one";
+    }
+    EXPECT_EQ(OlderService::youngerSeenInTeardown, 0);
+}

@@ -169,6 +169,51 @@ TEST_F(RendererTest, TheSampleOfficeShowsItsFloorCharactersAndUi) {
     EXPECT_LT(empty.g, 150);
 }
 
+TEST_F(RendererTest, AScaledScenePassFillsTheWindowAndLeavesTheUiSharp) {
+    if (RanUnderXvfb()) return;
+    RenderFrame frame;
+    SampleOfficeOptions options;
+    options.width = backend->Width();
+    options.height = backend->Height();
+    SampleOfficeLayout layout = BuildSampleOffice(frame, options);
+    Draw(frame);
+    const std::vector<std::uint8_t> full = pixels;
+    Rgb fullFloor = AtWorld(frame, layout.floorSpot), fullEnemy = AtWorld(frame, layout.enemyChest);
+    struct Restore {
+        ~Restore() { backend->SetSceneScale(1.0f); }
+    } restore;
+    backend->SetSceneScale(0.5f);
+    Draw(frame);
+    ASSERT_EQ(pixels.size(), full.size()) << "read back at the window's size";
+
+    auto near = [](Rgb a, Rgb b, int within) {
+        return std::abs(a.r - b.r) <= within && std::abs(a.g - b.g) <= within &&
+               std::abs(a.b - b.b) <= within;
+    };
+    Rgb floor = AtWorld(frame, layout.floorSpot), enemy = AtWorld(frame, layout.enemyChest);
+    EXPECT_TRUE(near(floor, fullFloor, 12)) << floor.r << "," << floor.g << "," << floor.b;
+    EXPECT_TRUE(near(enemy, fullEnemy, 40)) << enemy.r << "," << enemy.g << "," << enemy.b;
+    // Stretched over the whole area, not drawn into a corner of it.
+    double total = 0;
+    for (std::size_t i = 0; i < full.size(); ++i)
+        if (i % 4 != 3) total += std::abs(int(full[i]) - int(pixels[i]));
+    EXPECT_LT(total / double(full.size() / 4 * 3), 8.0) << "mean difference per channel";
+
+    // The bar is drawn at full resolution over the scaled picture: its inside is unchanged.
+    const UiImage& bar = frame.images[1];
+    const int barY = static_cast<int>(bar.rect.y + bar.rect.height * 0.5f);
+    const int barX = static_cast<int>(bar.rect.x + bar.rect.width * 0.25f);
+    std::vector<std::uint8_t> scaled = pixels;
+    for (int dy = -2; dy <= 2; ++dy)
+        for (int dx = -2; dx <= 2; ++dx) {
+            Rgb now = At(barX + dx, barY + dy);
+            pixels = full;
+            Rgb before = At(barX + dx, barY + dy);
+            pixels = scaled;
+            EXPECT_TRUE(near(now, before, 1)) << "at " << dx << "," << dy;
+        }
+}
+
 TEST_F(RendererTest, ASteadyFrameReusesItsTextsAndAllocatesNothing) {
     if (RanUnderXvfb()) return;
     RenderFrame frame;
