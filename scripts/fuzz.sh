@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
-# Fuzzes the save reader and the content loader (a scene file, a template) with libFuzzer under
-# AddressSanitizer and UndefinedBehaviorSanitizer.
+# Fuzzes the save reader, the quick content JSON reader (against nlohmann's parser) and the content
+# loader (a scene file, a template) with libFuzzer under AddressSanitizer and UndefinedBehaviorSanitizer.
 #
 #   scripts/fuzz.sh SECONDS      each target for SECONDS seconds; new inputs are kept in build/fuzz/corpus/
-#   scripts/fuzz.sh --runs N     each loader target for exactly N inputs, the save reader for 25 N, from a
+#   scripts/fuzz.sh --runs N     each loader target for exactly N inputs, the save and JSON readers for 25 N, from a
 #                                fresh corpus with a fixed seed (CI: repeatable)
 #
 # Seeds: the reference save files and the shipped scenes and templates. A finding stops its target
@@ -60,16 +60,17 @@ find content/templates -name '*.json' -exec cp --backup=numbered {} "$work/seed-
 cp fuzz/seeds/template-*.json "$work/seed-template/"
 
 failed=0
-for target in save_reader scene_file template; do
+for target in save_reader json_text scene_file template; do
   case $target in
     save_reader) seeds=$work/seed-save ;;
-    scene_file) seeds=$work/seed-scene ;;
+    json_text | scene_file) seeds=$work/seed-scene ;;
     template) seeds=$work/seed-template ;;
   esac
   if [ -n "$runs" ]; then
-    # The save reader is hundreds of times faster than the loader: it gets 25 times the inputs.
+    # The save reader and the JSON reader are hundreds of times faster than the loader: they get 25
+    # times the inputs.
     n=$runs
-    [ "$target" = save_reader ] && n=$((runs * 25))
+    case $target in save_reader | json_text) n=$((runs * 25)) ;; esac
     budget=(-runs="$n" -seed=1)
   else
     budget=(-max_total_time="$seconds")

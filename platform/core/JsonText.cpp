@@ -328,6 +328,8 @@ private:
 }  // namespace
 
 bool ReadJsonText(std::string_view text, nlohmann::json& out, JsonComments comments) {
+    // nlohmann ends a comment at a zero byte: such a text is left to it, and its message.
+    if (text.find('\0') != std::string_view::npos) return false;
     nlohmann::json value;
     if (!Reader(text, comments).Document(value)) return false;
     out = std::move(value);

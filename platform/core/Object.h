@@ -3,11 +3,14 @@
 // with cached world values, and its components. The world owns every object; Destroy only marks, and
 // the end-of-frame flush tears down, so pointers stay valid within a frame.
 
+#include <array>
+#include <cstdint>
 #include <glm/mat4x4.hpp>
 #include <memory>
 #include <span>
 #include <string>
 #include <string_view>
+#include <typeinfo>
 #include <vector>
 
 #include "platform/core/Component.h"
@@ -87,13 +90,13 @@ public:
     template <typename T>
     T* GetComponent() const {
         for (Component* c : components)
-            if (auto* t = dynamic_cast<T*>(c); t && !c->destroyed) return t;
+            if (auto* t = As<T>(c); t && !c->destroyed) return t;
         return nullptr;
     }
     template <typename T>
     void GetComponents(std::vector<T*>& out) const {
         for (Component* c : components)
-            if (auto* t = dynamic_cast<T*>(c); t && !c->destroyed) out.push_back(t);
+            if (auto* t = As<T>(c); t && !c->destroyed) out.push_back(t);
     }
     // On this object or below it, in tree order (depth first, parents before children).
     template <typename T>
@@ -126,6 +129,19 @@ private:
     friend class World;
     friend class Scene;
     friend class ObjectHandle;
+
+    // dynamic_cast<T*>, remembering the component classes that are not a T: a failed cast walks the
+    // class's bases comparing type names, and lookups over whole trees make it a frame's hot spot.
+    template <typename T>
+    static T* As(Component* c) {
+        static thread_local std::array<const std::type_info*, 64> notT{};
+        const std::type_info* type = &typeid(*c);
+        const std::size_t slot = (reinterpret_cast<std::uintptr_t>(type) >> 4) % notT.size();
+        if (notT[slot] == type) return nullptr;
+        T* t = dynamic_cast<T*>(c);
+        if (!t) notT[slot] = type;
+        return t;
+    }
     Object(World& world, std::string name);
 
     void MarkTransformChanged();

@@ -137,6 +137,9 @@ TEST(JsonText, LeavesToNlohmannWhatItTakesOtherwise) {
         EXPECT_FALSE(eng::ReadJsonText(text, quick));
         EXPECT_NO_THROW(Nlohmann(text));
     }
+    // A zero byte in a comment ends it for nlohmann (found by fuzzing against it).
+    json quick;
+    EXPECT_FALSE(eng::ReadJsonText(std::string_view("[1 // \0 ]\n]", 11), quick));
 }
 
 TEST(JsonText, EveryShippedContentFileReadsAsNlohmannReadsIt) {

@@ -195,3 +195,28 @@ TEST_F(TransformTest, ActivityFollowsTheParent) {
 }
 
 }  // namespace
+
+namespace lookup {
+struct Part : eng::Component {};
+struct Wheel : Part {};
+struct Light : eng::Component {};
+}  // namespace lookup
+
+// Lookups remember which classes are not what they look for: each class must still be found as
+// itself and as each of its bases, whatever was asked for before.
+TEST(ComponentLookup, AClassThatIsNotOneTypeIsStillFoundAsAnother) {
+    eng::World world;
+    Object& car = world.CreateObject("car");
+    lookup::Light* light = car.AddComponent<lookup::Light>();
+    lookup::Part* part = car.AddComponent<lookup::Part>();
+    for (int pass = 0; pass < 2; ++pass) {
+        EXPECT_EQ(car.GetComponent<lookup::Wheel>(), nullptr);
+        EXPECT_EQ(car.GetComponent<lookup::Part>(), part);
+        EXPECT_EQ(car.GetComponent<lookup::Light>(), light);
+    }
+    lookup::Wheel* wheel = car.AddComponent<lookup::Wheel>();
+    EXPECT_EQ(car.GetComponent<lookup::Wheel>(), wheel);
+    std::vector<lookup::Part*> parts;
+    car.GetComponents(parts);
+    EXPECT_EQ(parts, (std::vector<lookup::Part*>{part, wheel}));
+}
