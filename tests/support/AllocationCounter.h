@@ -5,12 +5,17 @@
 //
 // Every plain form goes through malloc and free, the array and no-throw ones too: a memory checker
 // that sees one form replaced and another of its own reports the pairs it cannot match. The aligned
-// forms stay the runtime's own, new and delete alike.
+// forms stay the runtime's own, new and delete alike. An optimising GCC inlines these into a
+// new-expression's delete and then sees free() meet a pointer from operator new: that pairing is
+// this file's whole design, so the warning is silenced for the definitions alone.
 
 #include <cstdlib>
 #include <new>
 
+// clang-format off
 #define TARVO_COUNT_ALLOCATIONS(statement)                                   \
+    _Pragma("GCC diagnostic push")                                           \
+    _Pragma("GCC diagnostic ignored \"-Wmismatched-new-delete\"")            \
     void* operator new(std::size_t size) {                                   \
         statement;                                                           \
         if (void* p = std::malloc(size ? size : 1)) return p;                \
@@ -46,4 +51,6 @@
     }                                                                        \
     void operator delete[](void* p, const std::nothrow_t&) noexcept {        \
         std::free(p);                                                        \
-    }
+    }                                                                        \
+    _Pragma("GCC diagnostic pop")
+// clang-format on
