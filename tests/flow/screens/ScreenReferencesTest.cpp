@@ -15,38 +15,21 @@
 #include "platform/core/Log.h"
 #include "platform/core/Object.h"
 #include "platform/core/World.h"
-#include "tests/platform/core/CoreTestSupport.h"
+#include "tests/support/LoaderWarnings.h"
 
 namespace Tarvo {
 namespace {
 
-class ScreenReferencesTest : public ::testing::Test {
+class ScreenReferencesTest : public testsupport::LoaderWarningsTest {
 protected:
     ScreenReferencesTest() {
-        eng::Log::SetEchoToStderr(false);
-        content.Write("scenes.json", R"({"scenes": ["Main"]})");
         content.Write("layers.json", R"({"layers": ["Default", "UI"]})");
         // A failure screen as a template, its button left out.
         content.Write("templates/Failed.json", R"({"root": {"name": "Failed", "active": false, "components": [
             {"type": "Screen_LevelFailed", "TXT_loseMessage": "#message"}],
             "children": [{"name": "Message", "id": "message", "components": [{"type": "Text"}]}]}})");
-        std::string error;
-        EXPECT_TRUE(library.LoadIndex(error)) << error;
-        world.SetContent(&library);
+        OpenLibrary();
     }
-    ~ScreenReferencesTest() override { eng::Log::SetEchoToStderr(true); }
-
-    std::vector<std::string> LoadWarnings(const std::string& scene, const std::string& objects) {
-        capture.Clear();
-        content.Write("scenes/" + scene + ".json", R"({"objects": [)" + objects + "]}");
-        EXPECT_NE(library.LoadScene(world, scene), nullptr);
-        return capture.Warnings();
-    }
-
-    eng::LogCapture capture;
-    coretest::TempContent content;
-    eng::ContentLibrary library{content.root};
-    eng::World world;
 };
 
 TEST_F(ScreenReferencesTest, EachReferenceAScreenCannotWorkWithoutIsNamedWithItsFileAndPath) {

@@ -13,16 +13,14 @@
 #include "platform/core/Log.h"
 #include "platform/core/Object.h"
 #include "platform/core/World.h"
-#include "tests/platform/core/CoreTestSupport.h"
+#include "tests/support/LoaderWarnings.h"
 
 namespace Tarvo {
 namespace {
 
-class GameplayReferencesTest : public ::testing::Test {
+class GameplayReferencesTest : public testsupport::LoaderWarningsTest {
 protected:
     GameplayReferencesTest() {
-        eng::Log::SetEchoToStderr(false);
-        content.Write("scenes.json", R"({"scenes": ["Main"]})");
         content.Write("layers.json", R"({"layers": ["Default", "Trigger"]})");
         // A gun as a template, its muzzle and settings left out.
         content.Write("templates/Gun.json",
@@ -32,24 +30,8 @@ protected:
             "components": [{"type": "MainCharacter", "_body": "#body", "_brain": "#runner"}],
             "children": [{"name": "Body", "components": [{"type": "Character_Body", "id": "body", "_center": "#runner"}]},
                 {"name": "Behaviours", "components": [{"type": "Character_RunWithChair"}]}]}})");
-        std::string error;
-        EXPECT_TRUE(library.LoadIndex(error)) << error;
-        world.SetContent(&library);
+        OpenLibrary();
     }
-    ~GameplayReferencesTest() override { eng::Log::SetEchoToStderr(true); }
-
-    std::vector<std::string> LoadWarnings(const std::string& scene, const std::string& objects) {
-        capture.Clear();
-        content.Write("scenes/" + scene + ".json", R"({"objects": [)" + objects + "]}");
-        // Inactive: only the loader's report is looked at, no hook runs.
-        EXPECT_NE(library.LoadScene(world, scene), nullptr);
-        return capture.Warnings();
-    }
-
-    eng::LogCapture capture;
-    coretest::TempContent content;
-    eng::ContentLibrary library{content.root};
-    eng::World world;
 };
 
 TEST_F(GameplayReferencesTest, EachReferenceAGameplayComponentCannotWorkWithoutIsNamedWithItsFileAndPath) {
