@@ -53,11 +53,6 @@ ContentLibrary::~ContentLibrary() {
     World::ForgetContent(this);
 }
 
-std::size_t ContentLibrary::NextLocalIndex() {
-    static std::atomic<std::size_t> next{0};
-    return next++;
-}
-
 std::unique_ptr<nlohmann::json> ContentLibrary::ReadJson(const std::filesystem::path& relative,
                                                          std::string& error) const {
     std::filesystem::path full = root / relative;

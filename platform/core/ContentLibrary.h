@@ -45,6 +45,7 @@
 #include "platform/core/Asset.h"
 #include "platform/core/TemplateRef.h"
 #include "platform/core/TypeBuilderFwd.h"
+#include "platform/core/TypeLocals.h"
 
 namespace eng {
 
@@ -110,10 +111,7 @@ public:
     // gone with the library; the worlds that read the library share it, as they share its assets.
     template <typename T>
     T& Local() {
-        const std::size_t index = LocalIndex<T>();
-        if (index >= locals.size()) locals.resize(index + 1);
-        if (!locals[index]) locals[index] = std::make_unique<LocalBox<T>>();
-        return static_cast<LocalBox<T>&>(*locals[index]).value;
+        return locals.template Get<T>();
     }
 
     // Set when a file could not be parsed (the message names the file and what was expected).
@@ -149,21 +147,7 @@ private:
     std::vector<std::unique_ptr<nlohmann::json>> retiredTemplates;
     std::vector<std::unique_ptr<Asset>> retiredAssets;
     std::string fatalError;
-    struct LocalBase {
-        virtual ~LocalBase() = default;
-    };
-    template <typename T>
-    struct LocalBox final : LocalBase {
-        T value{};
-    };
-    // One index per type T for the whole process (a type's slot is the same in every library).
-    static std::size_t NextLocalIndex();
-    template <typename T>
-    static std::size_t LocalIndex() {
-        static const std::size_t index = NextLocalIndex();
-        return index;
-    }
-    std::vector<std::unique_ptr<LocalBase>> locals;
+    TypeLocals<ContentLibrary> locals;
     struct LoadedComponent {
         Component* component;
         const TypeDesc* desc;

@@ -87,11 +87,6 @@ std::vector<World*>& LiveWorlds() {
 }
 }  // namespace
 
-std::size_t World::NextLocalIndex() {
-    static std::atomic<std::size_t> next{0};
-    return next++;
-}
-
 std::size_t World::NextServiceIndex() {
     static std::atomic<std::size_t> next{0};
     return next++;
@@ -124,7 +119,7 @@ World::~World() {
     }
     serviceByType.clear();
     // Then the world's own values: a service's teardown may still reach one.
-    while (!locals.empty()) locals.pop_back();
+    locals.Clear();
     CallbackGarbage::Collect();
     std::erase(LiveWorlds(), this);
     current = previous && previous != this ? previous : LiveWorlds().empty() ? nullptr : LiveWorlds().back();

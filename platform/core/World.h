@@ -27,6 +27,7 @@
 #include "platform/core/Handle.h"
 #include "platform/core/HandleTable.h"
 #include "platform/core/InplaceFunction.h"
+#include "platform/core/TypeLocals.h"
 
 namespace eng {
 
@@ -174,10 +175,7 @@ public:
     // and class-wide callback lists. It lasts as long as the world, across scene reloads. O(1).
     template <typename T>
     T& Local() {
-        const std::size_t index = LocalIndex<T>();
-        if (index >= locals.size()) locals.resize(index + 1);
-        if (!locals[index]) locals[index] = std::make_unique<LocalBox<T>>();
-        return static_cast<LocalBox<T>&>(*locals[index]).value;
+        return locals.template Get<T>();
     }
 
     // The content that scene loads read (set by the app; tests may leave it empty).
@@ -292,21 +290,6 @@ private:
     void FreeSlot(int index);
     double ClockNow(Clock clock) const;
 
-    struct LocalBase {
-        virtual ~LocalBase() = default;
-    };
-    template <typename T>
-    struct LocalBox final : LocalBase {
-        T value{};
-    };
-    // One index per type T for the whole process (a type's slot is the same in every world).
-    static std::size_t NextLocalIndex();
-    template <typename T>
-    static std::size_t LocalIndex() {
-        static const std::size_t index = NextLocalIndex();
-        return index;
-    }
-
     static World* current;
 
     // Handles: the table, this world's serial number, and the walks over a tree.
@@ -341,7 +324,7 @@ private:
         serviceByType[index] = service;
         return service;
     }
-    std::vector<std::unique_ptr<LocalBase>> locals;
+    TypeLocals<World> locals;
     PhaseList phaseLists[3];
     std::vector<Component*> pendingStarts;
     std::vector<DelayedSlot> slots;
